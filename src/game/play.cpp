@@ -1,0 +1,98 @@
+// The game itself: digits arrive in fixed 10-ms steps, the player types them.
+//
+// Time advances only here, in whole steps up to the frame's tick count, so the
+// game keeps one pace however fast or slow frames come: a frame after a stall
+// simply runs every step it missed.
+#include "game.hpp"
+
+#include "../shell/video.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int32_t step_ms = 10;
+const int32_t speedup_period_ms = 1000;
+const int32_t speed_growth = 4;
+const int row_cells_on_screen = 20;
+const int cell_px = 32;
+
+// Removes the first character of a text; the rest moves one place forward.
+void drop_first_char(char *text) {
+    std::memmove(text, text + 1, std::strlen(text));
+}
+
+// Arms the next countdown and appends a random digit unless the row is full; gives the row's length before.
+int take_due_digit() {
+    game.digit_countdown_ms = game.digit_interval_ms;
+    game.digit_interval_ms = 100000 / game.speed;
+    int length = static_cast<int>(std::strlen(game.target));
+    if (length < max_row_length) {
+        game.target[length] = static_cast<char>('0' + std::rand() % 10);
+        game.target[length + 1] = '\0';
+    }
+    return length;
+}
+
+// One 10-ms step: the two countdowns run, the speed may grow, a digit may arrive, the row eases.
+void run_step(int &target_length) {
+    game.digit_countdown_ms -= step_ms;
+    game.speedup_countdown_ms -= step_ms;
+    if (game.speedup_countdown_ms < 0) {
+        game.speed += speed_growth;
+        game.speedup_countdown_ms = speedup_period_ms;
+    }
+    if (game.digit_countdown_ms <= 0) target_length = take_due_digit();
+    game.last_step_ms = ticks_plus(game.last_step_ms, step_ms);
+    // An eighth of the way toward the place where the row ends at the right edge.
+    double resting_x = (row_cells_on_screen - target_length) * cell_px;
+    game.scroll_x = static_cast<float>((resting_x + 7.0 * game.scroll_x) * 0.125);
+}
+
+// The hints under the row: the next digit, and the typed text while it blocks.
+void draw_play_screen(int32_t now_ms, int target_length) {
+    if (target_length > 10 && (now_ms & 0x180) != 0) draw_text(176, 120, "Warning!!");
+    draw_text(160, 200, "Type this:");
+    if (game.target[0] != '\0') draw_glyph(304, 240, static_cast<int8_t>(game.target[0] - 32));
+    if (game.typed[0] == '\0') return;
+    draw_text(80, 320, "Use backspace!");
+    int typed_length = static_cast<int>(std::strlen(game.typed));
+    draw_text((row_cells_on_screen - typed_length) * 16, 354, game.typed);
+}
+
+}  // namespace
+
+// Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
+void advance_steps(int32_t now_ms, int &target_length) {
+    while (ticks_after(now_ms, game.last_step_ms) > 0) run_step(target_length);
+}
+
+// Applies the key read last pass to the typed text, and consumes it whatever it was.
+void apply_pending_key(int typed_length) {
+    if (pending_key == no_key) return;
+    if (pending_key == key_backspace) {
+        if (typed_length > 0) game.typed[typed_length - 1] = '\0';
+    } else if (pending_key >= '0' && pending_key <= '9' && typed_length < max_row_length) {
+        game.typed[typed_length] = static_cast<char>(pending_key);
+        game.typed[typed_length + 1] = '\0';
+    }
+    pending_key = no_key;
+}
+
+// Consumes one correctly typed digit; the row's start moves right so the rest stays put.
+void match_first() {
+    if (game.typed[0] == '\0' || game.typed[0] != game.target[0]) return;
+    drop_first_char(game.typed);
+    drop_first_char(game.target);
+    game.scroll_x += static_cast<float>(cell_px);
+}
+
+// The Playing phase: step, key, match, overflow, then its own lines.
+void play_frame(int32_t now_ms, int typed_length, int target_length) {
+    advance_steps(now_ms, target_length);
+    apply_pending_key(typed_length);
+    match_first();
+    if (target_length >= max_row_length) game.phase = Phase::GameOver;
+    draw_play_screen(now_ms, target_length);
+}

@@ -1,0 +1,24 @@
+// The shell: the only part of the program that speaks to SDL. It starts SDL,
+// owns the window and the font, and runs the main loop's passes.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// The 640x480 window's 32-bit software surface; SDL frees it at exit.
+extern SDL_Surface *screen;
+// The glyph column loaded from bigfont.bmp, or null if it could not be loaded.
+extern SDL_Surface *font;
+
+// Starts SDL's video, opens the window and loads the font; exits with status 1 if SDL fails.
+void start_up();
+
+// Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
+void load_font();
+
+// One pass of the main loop: a frame at the current tick count, then the event drain.
+void run_pass();
+
+// The game's key for an SDL key symbol, or -1 if the symbol is not one the game uses.
+int32_t translate_key(int32_t symbol);

@@ -1,0 +1,77 @@
+// The screen, the font and the drawing primitives built on them.
+#include "video.hpp"
+
+#include "shell.hpp"
+
+#include "../game/game.hpp"
+
+#include <cstdio>
+
+SDL_Surface *screen = nullptr;
+SDL_Surface *font = nullptr;
+
+namespace {
+
+const int glyph_px = 32;
+// The font is one column of cells for the character codes 32 to 126.
+const int font_cell_count = 95;
+
+// Warns when a loaded font is too small for every character the game draws.
+void check_font_size(const SDL_Surface *loaded) {
+    if (loaded->w >= glyph_px && loaded->h >= glyph_px * font_cell_count) return;
+    std::fprintf(stderr, "bigfont.bmp is %dx%d pixels, smaller than the %dx%d the game draws from;"
+                 " some characters will be missing\n",
+                 loaded->w, loaded->h, glyph_px, glyph_px * font_cell_count);
+}
+
+}  // namespace
+
+void load_font() {
+    SDL_RWops *file = SDL_RWFromFile("bigfont.bmp", "rb");
+    font = file != nullptr ? SDL_LoadBMP_RW(file, 1) : nullptr;
+    if (font == nullptr) {
+        // The game still runs, only without text; say why, since the screen won't.
+        std::fprintf(stderr, "Unable to load bigfont.bmp: %s\n", SDL_GetError());
+        return;
+    }
+    check_font_size(font);
+    // Blits from a surface in the screen's own format are plain copies, many
+    // times cheaper than converting every glyph on every frame.
+    SDL_Surface *converted = SDL_DisplayFormat(font);
+    if (converted == nullptr) return;
+    SDL_FreeSurface(font);
+    font = converted;
+}
+
+void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
+    SDL_LockSurface(screen);
+    uint32_t *pixels = static_cast<uint32_t *>(screen->pixels);
+    for (int32_t row = 0; row < h; ++row) {
+        uint32_t *first = pixels + (screen->pitch * (y + row)) / 4 + x;
+        for (int32_t column = 0; column < w; ++column) first[column] = pixel;
+    }
+    SDL_UnlockSurface(screen);
+}
+
+void draw_glyph(int16_t x, int16_t y, int8_t index) {
+    // Without a font every blit would fail and draw nothing; skip it outright.
+    if (font == nullptr) return;
+    SDL_Rect source = {0, static_cast<Sint16>(index * glyph_px), glyph_px, glyph_px};
+    SDL_Rect destination = {x, y, glyph_px, glyph_px};
+    SDL_UpperBlit(font, &source, screen, &destination);
+}
+
+void draw_text(int x, int y, const char *text) {
+    if (text == nullptr) return;
+    for (const char *c = text; *c != '\0'; ++c, x += glyph_px) {
+        draw_glyph(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int8_t>(*c - 32));
+    }
+}
+
+void present_screen() {
+    SDL_UpdateRect(screen, 0, 0, 640, 480);
+}
+
+int32_t read_clock_ms() {
+    return ticks_from_clock(SDL_GetTicks());
+}

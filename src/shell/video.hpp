@@ -1,0 +1,20 @@
+// The shell's drawing, clock and present functions: all the game needs of the
+// machine. Nothing here names SDL, so the game's code stays free of it.
+#pragma once
+
+#include <cstdint>
+
+// Writes `pixel` unchanged into every word of the rectangle; the caller keeps it on the screen.
+void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel);
+
+// Copies font cell `index` (character code minus 32) whole to (x, y), clipped to the screen.
+void draw_glyph(int16_t x, int16_t y, int8_t index);
+
+// Draws a NUL-terminated text rightward from (x, y), one 32-pixel cell per character.
+void draw_text(int x, int y, const char *text);
+
+// Shows the whole frame that was drawn.
+void present_screen();
+
+// Reads the millisecond clock afresh.
+int32_t read_clock_ms();

@@ -1,0 +1,179 @@
+// The rules of play, driven through game_frame with chosen tick counts.
+#include "support/game_fixture.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const int32_t start_ms = 5000;
+
+int target_length() { return static_cast<int>(std::strlen(game.target)); }
+
+class Play : public GameTest {
+protected:
+    // Steps one frame per step until `count` digits wait; gives the step count at each arrival.
+    std::vector<int> arrival_steps(int count) {
+        std::vector<int> steps;
+        for (int step = 1; target_length() < count; ++step) {
+            frame(start_ms + 10 * step);
+            if (target_length() > static_cast<int>(steps.size())) steps.push_back(step);
+        }
+        return steps;
+    }
+};
+
+TEST_F(Play, DigitsArriveOnTheirStepsAndTheRateClimbs) {
+    start_game(start_ms);
+    EXPECT_STREQ(game.target, "") << "the frame that starts the game runs no step";
+    EXPECT_EQ(arrival_steps(4), (std::vector<int>{1, 101, 201, 298}));
+    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 4));
+}
+
+TEST_F(Play, SpeedGrowsAtStep101BeforeTheIntervalIsComputed) {
+    start_game(start_ms);
+    step_frames_until(start_ms + 1000);
+    EXPECT_EQ(game.speed, 100);
+    EXPECT_EQ(game.digit_interval_ms, 1000);
+    frame(start_ms + 1010);
+    EXPECT_EQ(game.speed, 104);
+    EXPECT_EQ(game.digit_interval_ms, 961);
+    EXPECT_EQ(text_at(160, 448, 9), "cps:1.041");
+}
+
+TEST_F(Play, UntouchedGameEndsAfterAbout16SecondsAtSpeed160) {
+    start_game(start_ms);
+    int32_t now_ms = start_ms;
+    while (game.phase == Phase::Playing && now_ms < start_ms + 60000) frame(now_ms += 3);
+    ASSERT_EQ(game.phase, Phase::GameOver);
+    EXPECT_NEAR((now_ms - start_ms) / 1000.0, 16.1, 0.1);
+    EXPECT_EQ(game.speed, 160);
+    EXPECT_EQ(target_length(), 21);
+    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 21));
+}
+
+TEST_F(Play, StallRunsEveryMissedStepAndMeasuresTheRowAtEachDigit) {
+    start_game(start_ms);
+    frame(start_ms + 1010);  // 101 steps in one frame: digits at steps 1 and 101
+    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 2));
+    EXPECT_EQ(game.last_step_ms, start_ms + 1010);
+    // For 100 steps the row was measured empty and rested at 640; the length
+    // measured when the second digit fell due moved it one eighth toward 608.
+    EXPECT_FLOAT_EQ(game.scroll_x, 636.0f);
+    EXPECT_TRUE(reader().cell_matches(shot(), 636, 280, arrivals[0])) << "sliding in from the edge";
+    frame(start_ms + 1020);  // this frame measures both digits
+    EXPECT_FLOAT_EQ(game.scroll_x, (576.0f + 7 * 636.0f) / 8);
+}
+
+TEST_F(Play, StepsStopUpToNineMillisecondsPastTheFrame) {
+    start_game(start_ms);
+    frame(start_ms + 1);
+    EXPECT_EQ(game.last_step_ms, start_ms + 10);
+    EXPECT_EQ(target_length(), 1);
+    frame(start_ms + 10, arrivals[0]);  // not beyond the last step: no step, but the key applies
+    EXPECT_EQ(game.last_step_ms, start_ms + 10);
+    EXPECT_STREQ(game.target, "");
+}
+
+TEST_F(Play, LongStallFillsTheRowAndEndsTheGameInThatFrame) {
+    start_game(start_ms);
+    frame(start_ms + 3600 * 1000);
+    EXPECT_EQ(game.phase, Phase::GameOver);
+    EXPECT_EQ(target_length(), 21) << "a digit falling due with 21 waiting is not added";
+    EXPECT_FLOAT_EQ(game.scroll_x, -32.0f);
+}
+
+TEST_F(Play, CorrectDigitLeavesTheRowAndTheRestStaysPut) {
+    start_game(start_ms);
+    step_frames_until(start_ms + 2900);  // three digits, the row at rest
+    ASSERT_EQ(std::string(game.target), arrivals.substr(0, 3));
+    float before_x = game.scroll_x;
+    frame(start_ms + 2900, arrivals[0]);
+    EXPECT_EQ(std::string(game.target), arrivals.substr(1, 2));
+    EXPECT_STREQ(game.typed, "");
+    EXPECT_FLOAT_EQ(game.scroll_x, before_x + 32.0f);
+    EXPECT_EQ(text_at(static_cast<int>(before_x) + 32, 280, 2), arrivals.substr(1, 2));
+}
+
+TEST_F(Play, DigitTypedAheadIsMatchedWhenItArrives) {
+    start_game(start_ms);
+    frame(start_ms, arrivals[0]);
+    EXPECT_EQ(std::string(game.typed), arrivals.substr(0, 1));
+    EXPECT_EQ(text_at(80, 320, 14), "Use backspace!");
+    frame(start_ms + 10);  // the digit arrives in the step, then matching runs
+    EXPECT_STREQ(game.typed, "");
+    EXPECT_STREQ(game.target, "");
+}
+
+TEST_F(Play, TypedAheadDigitsAreMatchedOnePerFrame) {
+    start_game(start_ms);
+    step_frames_until(start_ms + 2010);
+    ASSERT_EQ(std::string(game.target), arrivals.substr(0, 3));
+    frame(start_ms + 2010, arrivals[0]);
+    frame(start_ms + 2010, arrivals[1]);
+    frame(start_ms + 2010, arrivals[2]);
+    EXPECT_STREQ(game.target, "") << "each correct digit was matched in its own frame";
+}
+
+TEST_F(Play, WrongDigitBlocksUntilErased) {
+    start_game(start_ms);
+    frame(start_ms + 10);
+    const char right = arrivals[0];
+    const char wrong = right == '9' ? '0' : static_cast<char>(right + 1);
+    frame(start_ms + 20, wrong);
+    frame(start_ms + 30, right);
+    EXPECT_EQ(std::string(game.typed), (std::string{wrong, right})) << "nothing matches behind a wrong digit";
+    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 1));
+    frame(start_ms + 40, key_backspace);
+    EXPECT_EQ(std::string(game.typed), std::string{wrong}) << "backspace erases the last typed";
+    frame(start_ms + 50, key_backspace);
+    frame(start_ms + 60, key_backspace);  // on empty input: nothing happens
+    EXPECT_STREQ(game.typed, "");
+    frame(start_ms + 70, right);
+    EXPECT_STREQ(game.target, "");
+}
+
+TEST_F(Play, TypedTextHoldsAtMost21Characters) {
+    start_game(start_ms);
+    frame(start_ms + 10);
+    const char wrong = arrivals[0] == '9' ? '0' : static_cast<char>(arrivals[0] + 1);
+    for (int k = 0; k < 25; ++k) frame(start_ms + 10, wrong);
+    EXPECT_EQ(std::string(game.typed), std::string(21, wrong));
+    frame(start_ms + 10, key_backspace);
+    EXPECT_EQ(std::string(game.typed), std::string(20, wrong));
+}
+
+TEST_F(Play, SpaceWhilePlayingIsConsumedAndChangesNothing) {
+    start_game(start_ms);
+    frame(start_ms + 10);
+    GameState before = game;
+    frame(start_ms + 10, key_space);
+    EXPECT_EQ(pending_key, no_key);
+    EXPECT_EQ(std::memcmp(&before, &game, sizeof game), 0);
+}
+
+TEST_F(Play, ArrivalFrameOfThe21stDigitPlaysOnAndTheNextEndsTheGame) {
+    start_game(start_ms);
+    int32_t now_ms = start_ms;
+    while (target_length() < 21) frame(now_ms += 10);
+    EXPECT_EQ(game.phase, Phase::Playing) << "the row was 20 long when this frame measured it";
+    frame(now_ms, game.target[0]);  // a match now comes too late
+    EXPECT_EQ(game.phase, Phase::GameOver);
+    EXPECT_EQ(target_length(), 20);
+}
+
+TEST_F(Play, MatchInTheArrivalFrameOfThe21stDigitKeepsTheGameGoing) {
+    start_game(start_ms);
+    int32_t now_ms = start_ms;
+    while (target_length() < 20) frame(now_ms += 10);
+    // One step per frame: the 21st digit falls due in the frame whose step
+    // takes the countdown to zero, and the key of that frame matches the first.
+    while (game.digit_countdown_ms > 10) frame(now_ms += 10);
+    frame(now_ms += 10, game.target[0]);
+    EXPECT_EQ(target_length(), 20);
+    frame(now_ms += 10);
+    EXPECT_EQ(game.phase, Phase::Playing);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int milliseconds_left(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Appends whatever the descriptor holds now; false at end of file.
+bool drain_into(int fd, std::string &out) {
+    char buffer[4096];
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count > 0) out.append(buffer, static_cast<size_t>(count));
+    return count > 0;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string &program, const std::string &directory,
+                           const std::vector<std::pair<std::string, std::string>> &environment) {
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    stdout_fd_ = out_pipe[0];
+    stderr_fd_ = err_pipe[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (!exited_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_fd_ >= 0) close(stdout_fd_);
+    if (stderr_fd_ >= 0) close(stderr_fd_);
+}
+
+void ChildProcess::read_available(int timeout_ms) {
+    pollfd fds[2] = {{stdout_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) <= 0) return;
+    if (fds[0].revents != 0 && !drain_into(stdout_fd_, stdout_)) fds[0].fd = -1;
+    if (fds[1].revents != 0) drain_into(stderr_fd_, stderr_);
+}
+
+int ChildProcess::wait_for_exit(int timeout_ms) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            while (drain_into(stdout_fd_, stdout_)) {
+            }
+            while (drain_into(stderr_fd_, stderr_)) {
+            }
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (milliseconds_left(deadline) == 0) return -1;
+        read_available(std::min(milliseconds_left(deadline), 20));
+    }
+}
+
+bool ChildProcess::wait_for_stderr(const std::string &text, int timeout_ms) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (stderr_.find(text) == std::string::npos) {
+        if (milliseconds_left(deadline) == 0) return false;
+        read_available(std::min(milliseconds_left(deadline), 20));
+    }
+    return true;
+}
+
+const std::string &ChildProcess::stdout_text() {
+    return stdout_;
+}
+
+std::string make_temporary_directory() {
+    const char *base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/plum-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
