@@ -1,0 +1,181 @@
+// The shipped binary played as a player plays it: a real X window under Xvfb,
+// real key events, and the window's pixels read back against the font.
+#include "x_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const int appear_ms = 5000;
+const int whole_game_ms = 40000;
+
+const ScreenReader &reader() {
+    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
+    return instance;
+}
+
+// A condition: the picture shows `text` with its first cell at (x, y).
+auto shows(int x, int y, const std::string &text) {
+    return [=](const Picture &picture) { return reader().read_text(picture, x, y, static_cast<int>(text.size())) == text; };
+}
+
+auto blank_at(int y) {
+    return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
+}
+
+// The digit under "Type this:", or '\0' if none is shown.
+char next_digit(const Picture &picture) {
+    char c = reader().read_cell(picture, 304, 240);
+    return c >= '0' && c <= '9' ? c : '\0';
+}
+
+char other_digit(char digit) { return digit == '9' ? '0' : static_cast<char>(digit + 1); }
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new XServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { window = std::make_unique<GameWindow>(*server, GAME_DIRECTORY); }
+    void TearDown() override { window.reset(); }
+
+    // Presses space on the title screen and waits for the play screen.
+    void start_playing() {
+        window->key("space");
+        ASSERT_TRUE(window->wait_until(shows(160, 200, "Type this:"), appear_ms));
+    }
+
+    // Waits for a digit to wait under "Type this:" and gives it.
+    char wait_for_next_digit() {
+        EXPECT_TRUE(window->wait_until([](const Picture &p) { return next_digit(p) != '\0'; }, appear_ms));
+        return next_digit(window->last());
+    }
+
+    // Types the waiting digit with `press` and waits to see it leave the row.
+    void type_next_digit(const std::function<void(char)> &press) {
+        char digit = wait_for_next_digit();
+        press(digit);
+        // The row held only this digit (each one is typed as it arrives), so
+        // the row and the hint empty; a wrong match would show "Use backspace!".
+        EXPECT_TRUE(window->wait_until(
+            [](const Picture &p) { return reader().band_is_blank(p, 240) && reader().band_is_blank(p, 280); }, appear_ms))
+            << "typed " << digit;
+        EXPECT_TRUE(reader().band_is_blank(window->last(), 320));
+    }
+
+    // Saves the last capture under docs/ when the screenshots are being taken.
+    void save_screenshot(const char *name) {
+        const char *folder = std::getenv("PLUM_SCREENSHOT_DIR");
+        if (folder == nullptr) return;
+        run_on_display(server->display(), "xwd -silent -nobdrs -id " + std::to_string(window->id()) +
+                                              " | /usr/bin/convert xwd:- " + folder + "/" + name);
+    }
+
+    // Expects the process to end with `status` soon.
+    void expect_exit_status(int status) { EXPECT_EQ(window->process().wait_for_exit(appear_ms), status); }
+
+    static XServer *server;
+    std::unique_ptr<GameWindow> window;
+};
+
+XServer *EndToEnd::server = nullptr;
+
+TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
+    ASSERT_TRUE(window->wait_until(
+        [](const Picture &p) {
+            return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(96, 36, "Use keypad 0-9")(p) &&
+                   shows(80, 240, "Space to start.")(p) && shows(160, 448, "cps:1.000")(p);
+        },
+        appear_ms));
+    EXPECT_TRUE(reader().band_is_blank(window->last(), 280)) << "no digits before the game";
+    save_screenshot("title.png");
+    EXPECT_TRUE(window->wait_until(blank_at(240), appear_ms)) << "the prompt blinks off";
+    EXPECT_TRUE(window->wait_until(shows(32, 36, "or the number row."), 10000)) << "the next hint after 4096 ms";
+}
+
+TEST_F(EndToEnd, DigitsOnTheTitleDoNothingAndSpaceStarts) {
+    ASSERT_TRUE(window->wait_until(shows(80, 240, "Space to start."), appear_ms));
+    window->key("5 KP_3 BackSpace");
+    start_playing();
+    wait_for_next_digit();
+    EXPECT_TRUE(reader().band_is_blank(window->last(), 320)) << "no digit was carried into the game";
+}
+
+TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
+    start_playing();
+    // The same keypad key counts whether Num Lock is off (it then sends
+    // KP_End, KP_Down, ...) or on; and so does the number row.
+    auto keypad = [this](char d) { window->press_physical_key(std::string("KP_") + d); };
+    window->set_num_lock(false);
+    type_next_digit(keypad);
+    EXPECT_FALSE(window->num_lock_on());
+    window->set_num_lock(true);
+    type_next_digit(keypad);
+    EXPECT_TRUE(window->num_lock_on());
+    type_next_digit([this](char d) { window->key(std::string(1, d)); });
+
+    // A wrong digit shows the hint, centred, until backspace erases it.
+    char digit = wait_for_next_digit();
+    char wrong = other_digit(digit);
+    window->press_physical_key(std::string("KP_") + wrong);
+    ASSERT_TRUE(window->wait_until(shows(80, 320, "Use backspace!"), appear_ms));
+    EXPECT_TRUE(window->wait_until(shows(272, 354, std::string{' ', wrong, ' '}), appear_ms));
+    save_screenshot("playing.png");
+    window->key("BackSpace");
+    EXPECT_TRUE(window->wait_until(blank_at(320), appear_ms));
+    EXPECT_TRUE(reader().band_is_blank(window->last(), 354));
+    window->key(std::string(1, digit));
+    EXPECT_TRUE(window->wait_until(blank_at(240), appear_ms)) << "the digit leaves once the wrong one is gone";
+
+    // Keys outside the table type nothing: only the probe digit after them shows.
+    digit = wait_for_next_digit();
+    window->key("a q Return Tab KP_Add KP_Subtract KP_Multiply KP_Divide KP_Enter KP_Decimal");
+    window->key(std::string(1, other_digit(digit)));
+    EXPECT_TRUE(window->wait_until(shows(272, 354, std::string{' ', other_digit(digit), ' '}), appear_ms));
+    window->request_close();
+    expect_exit_status(0);
+}
+
+TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
+    start_playing();
+    ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), whole_game_ms));
+    EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "the rate of speed 160, where an untouched game ends";
+    EXPECT_TRUE(reader().band_is_blank(window->last(), 200)) << "no \"Type this:\" after the game";
+    ASSERT_TRUE(window->wait_until(shows(80, 360, "Space restarts."), appear_ms));
+    save_screenshot("game-over.png");
+    EXPECT_TRUE(window->wait_until(blank_at(360), appear_ms)) << "the prompt blinks";
+    window->key("space");
+    EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
+    EXPECT_TRUE(shows(160, 200, "Type this:")(window->last()));
+    window->request_close();
+    expect_exit_status(0);
+}
+
+TEST_F(EndToEnd, CloseRequestOnTheTitleScreen) {
+    ASSERT_TRUE(window->wait_until(shows(0, 2, "Plumvelderquisbanoth"), appear_ms));
+    window->request_close();
+    expect_exit_status(0);
+}
+
+TEST_F(EndToEnd, CloseRequestOnTheGameOverScreen) {
+    start_playing();
+    ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), whole_game_ms));
+    window->request_close();
+    expect_exit_status(0);
+}
+
+TEST_F(EndToEnd, EscapeActsWhenReleased) {
+    ASSERT_TRUE(window->wait_until(shows(80, 240, "Space to start."), appear_ms));
+    window->key_down("Escape");
+    start_playing();  // still running, and still reading keys
+    EXPECT_EQ(window->process().wait_for_exit(0), -1);
+    window->key_up("Escape");
+    expect_exit_status(0);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "x_session.hpp"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int window_width = 640;
+const int window_height = 480;
+
+// The output of a command, byte for byte; throws if it exits with an error.
+std::string capture_command(const std::string &command) {
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[65536];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, count);
+    int status = pclose(pipe);
+    if (status != 0) throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
+    return out;
+}
+
+// Opens a client connection to the server, for the few things xdotool does not do.
+Display *open_display(const std::string &name) {
+    Display *display = XOpenDisplay(name.c_str());
+    if (display == nullptr) throw std::runtime_error("cannot open display " + name);
+    return display;
+}
+
+}  // namespace
+
+std::string run_on_display(const std::string &display, const std::string &command) {
+    return capture_command("DISPLAY=" + display + " " + command);
+}
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-noreset", "-nolisten",
+               "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+GameWindow::GameWindow(const XServer &server, const std::string &directory) : server_(server) {
+    process_ = std::make_unique<ChildProcess>(GAME_BINARY, directory,
+                                              std::vector<std::pair<std::string, std::string>>{
+                                                  {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window_ == 0) {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the game's window never appeared");
+        std::string found;
+        try {
+            found = run_on_display(server.display(), "xdotool search --name '^Plumvelderquisbanoth$' 2>/dev/null");
+        } catch (const std::runtime_error &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // not mapped yet
+            continue;
+        }
+        window_ = std::stoul(found.substr(0, found.find('\n')));
+    }
+    // With no window manager, a classic SDL 1.2 window gets keys only while it
+    // has the focus or the pointer: give it both.
+    run_xdotool("windowfocus --sync " + std::to_string(window_));
+    run_xdotool("mousemove --window " + std::to_string(window_) + " 320 240");
+}
+
+void GameWindow::run_xdotool(const std::string &arguments) const {
+    run_on_display(server_.display(), "xdotool " + arguments);
+}
+
+Picture GameWindow::capture() const {
+    std::string rgb = run_on_display(server_.display(), "xwd -silent -nobdrs -id " + std::to_string(window_) +
+                                                            " | /usr/bin/convert xwd:- -depth 8 rgb:-");
+    return picture_from_rgb_bytes(window_width, window_height, std::vector<uint8_t>(rgb.begin(), rgb.end()));
+}
+
+void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + keysyms); }
+void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + keysym); }
+void GameWindow::key_up(const std::string &keysym) const { run_xdotool("keyup " + keysym); }
+
+void GameWindow::request_close() const {
+    Display *display = open_display(server_.display());
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window_, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+void GameWindow::press_physical_key(const std::string &keysym) const {
+    Display *display = open_display(server_.display());
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    if (code == 0) throw std::runtime_error("no key carries " + keysym);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+bool GameWindow::num_lock_on() const {
+    Display *display = open_display(server_.display());
+    Bool on = False;
+    XkbGetNamedIndicator(display, XInternAtom(display, "Num Lock", False), nullptr, &on, nullptr, nullptr);
+    XCloseDisplay(display);
+    return on == True;
+}
+
+void GameWindow::set_num_lock(bool on) const {
+    if (num_lock_on() != on) press_physical_key("Num_Lock");
+}
+
+bool GameWindow::wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        last_ = capture();
+        if (condition(last_)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+}

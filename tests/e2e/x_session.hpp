@@ -1,0 +1,65 @@
+// A real X display (Xvfb) with the real game binary in a window on it, driven
+// as a player drives it: key presses through xdotool, the window read back
+// through xwd, and the window manager's close request sent by hand.
+#pragma once
+
+#include "support/process.hpp"
+#include "support/screen_reader.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// One Xvfb server on a display number of its own choosing.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The game running in a window of an X server.
+class GameWindow {
+public:
+    GameWindow(const XServer &server, const std::string &directory);
+
+    // The window's pixels now.
+    Picture capture() const;
+
+    // Presses and releases keys by their X keysym names, e.g. "space", "KP_7", "KP_End".
+    void key(const std::string &keysyms) const;
+    void key_down(const std::string &keysym) const;
+    void key_up(const std::string &keysym) const;
+
+    // Sends WM_DELETE_WINDOW, as a window manager does when the player closes the window.
+    void request_close() const;
+
+    // Presses and releases the physical key that carries `keysym`, leaving the
+    // modifiers as they are: xdotool would toggle Num Lock to reach a keypad digit.
+    void press_physical_key(const std::string &keysym) const;
+
+    // Whether the server's Num Lock is on, and a press of it to change that.
+    bool num_lock_on() const;
+    void set_num_lock(bool on) const;
+
+    // Captures until `condition` holds, up to `timeout_ms`; the last capture is kept in `last`.
+    bool wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms);
+    const Picture &last() const { return last_; }
+
+    ChildProcess &process() { return *process_; }
+    unsigned long id() const { return window_; }
+
+private:
+    void run_xdotool(const std::string &arguments) const;
+    const XServer &server_;
+    std::unique_ptr<ChildProcess> process_;
+    unsigned long window_ = 0;
+    Picture last_;
+};
+
+// Runs a shell command with DISPLAY set; its standard output, or throws if it fails.
+std::string run_on_display(const std::string &display, const std::string &command);
