@@ -13,6 +13,8 @@ struct KeyCase {
     int32_t expected_key;
 };
 
+void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.symbol << " -> " << c.expected_key; }
+
 class KeyTable : public ::testing::TestWithParam<KeyCase> {};
 
 std::string symbol_name(const ::testing::TestParamInfo<KeyCase> &info) {

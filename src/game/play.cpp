@@ -7,6 +7,7 @@
 
 #include "../shell/video.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,7 +27,9 @@ void drop_first_char(char *text) {
 // Arms the next countdown and appends a random digit unless the row is full; gives the row's length before.
 int take_due_digit() {
     game.digit_countdown_ms = game.digit_interval_ms;
-    game.digit_interval_ms = 100000 / game.speed;
+    // Past speed 100000 (hours of stalled play) the quotient would be 0, and
+    // the rate readout would divide by it; one millisecond is as fast as any.
+    game.digit_interval_ms = std::max(100000 / game.speed, int32_t{1});
     int length = static_cast<int>(std::strlen(game.target));
     if (length < max_row_length) {
         game.target[length] = static_cast<char>('0' + std::rand() % 10);

@@ -11,17 +11,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// The event's key symbol as a plain number. Some SDL 1.2 implementations send
+// symbols beyond the SDLKey enumeration's range, and loading such a value as
+// the enumeration is undefined in C++; copying its bytes is not.
+int32_t key_symbol(const SDL_Event &event) {
+    static_assert(sizeof event.key.keysym.sym == sizeof(int32_t), "SDLKey is a 32-bit enumeration");
+    int32_t symbol;
+    std::memcpy(&symbol, &event.key.keysym.sym, sizeof symbol);
+    return symbol;
+}
 
 // Reads every queued event: the last mapped key-down wins; Escape released or a close request quits.
 void drain_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
-            int32_t key = translate_key(event.key.keysym.sym);
+            int32_t key = translate_key(key_symbol(event));
             if (key != no_key) pending_key = key;
-        } else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_ESCAPE) {
+        } else if (event.type == SDL_KEYUP && key_symbol(event) == SDLK_ESCAPE) {
             std::exit(0);  // on release, so a held Escape does nothing yet
         } else if (event.type == SDL_QUIT) {
             std::exit(0);
@@ -48,7 +59,11 @@ void start_up() {
 }
 
 void run_pass() {
-    game_frame(read_clock_ms());
+    run_pass_at(read_clock_ms());
+}
+
+void run_pass_at(int32_t now_ms) {
+    game_frame(now_ms);
     pending_key = no_key;
     drain_events();
 }

@@ -20,5 +20,8 @@ void load_font();
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();
 
+// The same pass at a chosen tick count, so that tests and the fuzzer can drive time.
+void run_pass_at(int32_t now_ms);
+
 // The game's key for an SDL key symbol, or -1 if the symbol is not one the game uses.
 int32_t translate_key(int32_t symbol);

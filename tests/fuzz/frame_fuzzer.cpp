@@ -1,0 +1,84 @@
+// Coverage-guided fuzzing of whole games: the input is a start time and a
+// sequence of time advances and key events, played through the real shell's
+// pass (frame, then event drain) under SDL's dummy video driver. After every
+// frame the game's invariants must hold.
+//
+// Input: 4 bytes of start tick count, then records of 3 bytes each:
+//   op even: advance the clock by (b1 | b2 << 8) * {1, 10, 100, 200}[op >> 1 & 3] ms
+//            (0 ms to about 3.6 hours) and run one pass;
+//   op odd:  queue a key-down or key-up of a symbol: one of the key table's
+//            symbols (op bit 1 clear) or any symbol below 2048 (set).
+#include "support/invariants.hpp"
+
+#include "game/game.hpp"
+#include "shell/shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const GameState program_start_state = game;
+
+// Every symbol of the key table, and a few that lie next to them.
+const int32_t interesting_symbols[] = {
+    SDLK_BACKSPACE, SDLK_SPACE, SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8,
+    SDLK_9, SDLK_KP0, SDLK_KP1, SDLK_KP2, SDLK_KP3, SDLK_KP4, SDLK_KP5, SDLK_KP6, SDLK_KP7, SDLK_KP8,
+    SDLK_KP9, SDLK_MINUS, SDLK_HASH, SDLK_CLEAR, SDLK_DOLLAR, 1099, 1102, 1103, 1104, 1105, 1106, 1112,
+    1107, 1111, SDLK_a, SDLK_RETURN, SDLK_KP_PLUS,
+};
+const int32_t advance_scales_ms[4] = {1, 10, 100, 200};
+
+// Queues one key event; Escape released would end the process, so it is left out.
+void queue_key(uint8_t op, uint8_t low, uint8_t high) {
+    int32_t symbol = (op & 2) == 0 ? interesting_symbols[low % (sizeof interesting_symbols / sizeof *interesting_symbols)]
+                                   : (low | high << 8) & 0x7FF;
+    bool release = (op & 4) != 0;
+    if (release && symbol == SDLK_ESCAPE) return;
+    SDL_Event event = {};
+    event.type = release ? SDL_KEYUP : SDL_KEYDOWN;
+    event.key.type = event.type;
+    std::memcpy(&event.key.keysym.sym, &symbol, sizeof symbol);  // may lie beyond SDLKey's enumerators
+    SDL_PushEvent(&event);  // a full queue drops it, as SDL does for a player's keys
+}
+
+// Stops the run with the broken rule and the state it was found in.
+void fail(const std::string &what, int32_t now_ms) {
+    std::fprintf(stderr, "invariant broken at %d ms: %s (phase %d, speed %d, typed \"%.22s\", target \"%.22s\")\n",
+                 now_ms, what.c_str(), static_cast<int>(game.phase), game.speed, game.typed, game.target);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    start_up();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 4) return 0;
+    game = program_start_state;
+    pending_key = no_key;
+    SDL_Event stale;
+    while (SDL_PollEvent(&stale)) {
+    }
+    uint32_t start = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
+    int32_t now_ms = ticks_from_clock(start);
+    InvariantChecker checker;
+    for (size_t at = 4; at + 3 <= size; at += 3) {
+        uint8_t op = data[at];
+        if ((op & 1) != 0) {
+            queue_key(op, data[at + 1], data[at + 2]);
+            continue;
+        }
+        now_ms = ticks_plus(now_ms, (data[at + 1] | data[at + 2] << 8) * advance_scales_ms[op >> 1 & 3]);
+        checker.before_frame();
+        run_pass_at(now_ms);
+        std::string broken = checker.after_frame();
+        if (!broken.empty()) fail(broken, now_ms);
+    }
+    return 0;
+}
