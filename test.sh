@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs what the game and its tests need, builds both, and runs the whole suite.
+# Installs what the game and its tests need, builds both, and runs the whole suite:
+# the tests (headless, end-to-end under Xvfb, valgrind), the headless tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 require_build_packages
-require_packages googletest libgtest-dev libfreetype-dev fonts-dejavu-core \
-    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev
+require_packages googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind \
+    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev
+jobs=$(nproc 2>/dev/null || echo 2)
+
 build_in build -DPLUM_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+build_in build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE 'e2e|valgrind'
+
+CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DPLUM_TESTS=OFF -DPLUM_FONT_TOOL=OFF
+ctest --test-dir build-fuzz --output-on-failure

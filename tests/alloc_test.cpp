@@ -1,0 +1,67 @@
+// The game allocates nothing while it runs: every allocation of this process
+// is counted, and whole games played through the real pass must add none.
+#include "support/game_fixture.hpp"
+
+#include <atomic>
+#include <cstdlib>
+
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *pointer, size_t size);
+void __libc_free(void *pointer);
+}
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void note_allocation() {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// Every allocation in the process, SDL's and the C++ library's included, comes through these.
+extern "C" void *malloc(size_t size) {
+    note_allocation();
+    return __libc_malloc(size);
+}
+extern "C" void *calloc(size_t count, size_t size) {
+    note_allocation();
+    return __libc_calloc(count, size);
+}
+extern "C" void *realloc(void *pointer, size_t size) {
+    note_allocation();
+    return __libc_realloc(pointer, size);
+}
+extern "C" void free(void *pointer) { __libc_free(pointer); }
+
+namespace {
+
+void press(SDLKey symbol) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = symbol;
+    SDL_PushEvent(&event);
+}
+
+class Allocations : public GameTest {};
+
+TEST_F(Allocations, NoneWhileGamesArePlayed) {
+    const SDLKey keys[] = {SDLK_SPACE, SDLK_KP4, SDLK_BACKSPACE, SDLK_7, SDLK_a, SDLK_SPACE};
+    run_pass_at(0);  // anything done once, on the first pass, is start-up
+    counting = true;
+    int32_t now_ms = 0;
+    for (int pass = 0; pass < 20000; ++pass) {
+        if (pass % 7 == 0) press(keys[(pass / 7) % 6]);
+        if (pass % 500 == 499) now_ms += 3600 * 1000;  // a stall of an hour now and then
+        run_pass_at(now_ms += 3);
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_NE(game.phase, Phase::Title) << "the passes played games";
+}
+
+}  // namespace
