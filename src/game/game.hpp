@@ -2,6 +2,8 @@
 // and presents one frame at the tick count it is given.
 #pragma once
 
+#include "ticks.hpp"
+
 #include <cstdint>
 
 enum class Phase : int32_t { Title = 0, Playing = 1, GameOver = 2 };
@@ -37,11 +39,6 @@ void reset_game(int32_t now_ms);
 // Advances, draws and presents one frame at tick count `now_ms`.
 void game_frame(int32_t now_ms);
 
-// Tick counts wrap after 2^32 ms (about 49.7 days); these read, compare and
-// advance them across the wrap without signed overflow.
-int32_t ticks_from_clock(uint32_t clock_ms);
-int32_t ticks_after(int32_t later_ms, int32_t earlier_ms);
-int32_t ticks_plus(int32_t ticks_ms, int32_t step_ms);
 
 // The branches of the frame routine, one per phase.
 void title_frame(int32_t now_ms);

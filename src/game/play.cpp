@@ -24,33 +24,39 @@ void drop_first_char(char *text) {
     std::memmove(text, text + 1, std::strlen(text));
 }
 
-// Arms the next countdown and appends a random digit unless the row is full; gives the row's length before.
-int take_due_digit() {
+// Arms the next countdown and appends a random digit unless the row is full.
+// `row_length` is the row's true length, which only this changes while stepping.
+void take_due_digit(int &row_length) {
     game.digit_countdown_ms = game.digit_interval_ms;
     // Past speed 100000 (hours of stalled play) the quotient would be 0, and
     // the rate readout would divide by it; one millisecond is as fast as any.
     game.digit_interval_ms = std::max(100000 / game.speed, int32_t{1});
-    int length = static_cast<int>(std::strlen(game.target));
-    if (length < max_row_length) {
-        game.target[length] = static_cast<char>('0' + std::rand() % 10);
-        game.target[length + 1] = '\0';
-    }
-    return length;
+    if (row_length >= max_row_length) return;
+    game.target[row_length] = static_cast<char>('0' + std::rand() % 10);
+    game.target[++row_length] = '\0';
 }
 
-// One 10-ms step: the two countdowns run, the speed may grow, a digit may arrive, the row eases.
-void run_step(int &target_length) {
+// One 10-ms step but for the easing: the two countdowns run, the speed may
+// grow, a digit may arrive; a due digit measures the row for the frame.
+void run_step(int &target_length, int &row_length) {
     game.digit_countdown_ms -= step_ms;
     game.speedup_countdown_ms -= step_ms;
     if (game.speedup_countdown_ms < 0) {
         game.speed += speed_growth;
         game.speedup_countdown_ms = speedup_period_ms;
     }
-    if (game.digit_countdown_ms <= 0) target_length = take_due_digit();
+    if (game.digit_countdown_ms <= 0) {
+        target_length = row_length;
+        take_due_digit(row_length);
+    }
     game.last_step_ms = ticks_plus(game.last_step_ms, step_ms);
-    // An eighth of the way toward the place where the row ends at the right edge.
+}
+
+// The row's position one step later: an eighth of the way toward the place
+// where a row of `target_length` digits ends at the right edge.
+float eased(float scroll_x, int target_length) {
     double resting_x = (row_cells_on_screen - target_length) * cell_px;
-    game.scroll_x = static_cast<float>((resting_x + 7.0 * game.scroll_x) * 0.125);
+    return static_cast<float>((resting_x + 7.0 * scroll_x) * 0.125);
 }
 
 // The hints under the row: the next digit, and the typed text while it blocks.
@@ -68,7 +74,15 @@ void draw_play_screen(int32_t now_ms, int target_length) {
 
 // Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
 void advance_steps(int32_t now_ms, int &target_length) {
-    while (ticks_after(now_ms, game.last_step_ms) > 0) run_step(target_length);
+    // Each step's position depends on the last, so after a long stall this
+    // chain is the loop's cost: keeping it in a register keeps it short.
+    float scroll_x = game.scroll_x;
+    int row_length = static_cast<int>(std::strlen(game.target));
+    while (ticks_after(now_ms, game.last_step_ms) > 0) {
+        run_step(target_length, row_length);
+        scroll_x = eased(scroll_x, target_length);
+    }
+    game.scroll_x = scroll_x;
 }
 
 // Applies the key read last pass to the typed text, and consumes it whatever it was.
