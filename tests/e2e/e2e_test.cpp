@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -176,6 +177,22 @@ TEST_F(EndToEnd, EscapeActsWhenReleased) {
     EXPECT_EQ(window->process().wait_for_exit(0), -1);
     window->key_up("Escape");
     expect_exit_status(0);
+}
+
+// Run by the package test after it installs the .deb: the command on the
+// path, started from a folder without the font, finds it and shows the title.
+TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
+    const char *installed = std::getenv("PLUM_INSTALLED_GAME");
+    if (installed == nullptr) GTEST_SKIP() << "PLUM_INSTALLED_GAME names no installed command";
+    XServer server;
+    std::string elsewhere = make_temporary_directory();
+    GameWindow window(server, elsewhere, installed);
+    EXPECT_TRUE(window.wait_until(
+        [](const Picture &p) { return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(160, 448, "cps:1.000")(p); },
+        appear_ms));
+    window.key("Escape");
+    EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+    rmdir(elsewhere.c_str());
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ XServer::~XServer() {
     }
 }
 
-GameWindow::GameWindow(const XServer &server, const std::string &directory) : server_(server) {
-    process_ = std::make_unique<ChildProcess>(GAME_BINARY, directory,
+GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program)
+    : server_(server) {
+    process_ = std::make_unique<ChildProcess>(program, directory,
                                               std::vector<std::pair<std::string, std::string>>{
                                                   {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -25,7 +25,8 @@ private:
 // The game running in a window of an X server.
 class GameWindow {
 public:
-    GameWindow(const XServer &server, const std::string &directory);
+    // Starts `program` (the built game unless told otherwise) in `directory`.
+    GameWindow(const XServer &server, const std::string &directory, const std::string &program = GAME_BINARY);
 
     // The window's pixels now.
     Picture capture() const;

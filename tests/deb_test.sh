@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the .deb, installs it on this machine, plays the installed command
+# under Xvfb from another folder (the end-to-end binary's InstalledGame test),
+# and removes the package again. Needs root and apt; skipped (77) otherwise.
+set -euo pipefail
+build=$1
+e2e=$2
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+    echo "skipped: installing a package needs root and apt-get"
+    exit 77
+fi
+cd "$build"
+rm -f plumvelderquisbanoth_*.deb
+cpack -G DEB >/dev/null
+deb=$(ls plumvelderquisbanoth_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+case "$depends" in
+*"libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat"*) ;;
+*) echo "the package does not depend on either SDL 1.2: $depends" >&2; exit 1 ;;
+esac
+trap 'apt-get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >/dev/null
+[ "$(command -v plumvelderquisbanoth)" = /usr/bin/plumvelderquisbanoth ]
+PLUM_INSTALLED_GAME=/usr/bin/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
+apt-get remove -y -q plumvelderquisbanoth >/dev/null
+! dpkg -s plumvelderquisbanoth >/dev/null 2>&1 || { echo "the package is still installed" >&2; exit 1; }
+echo "installed, played and removed $deb"

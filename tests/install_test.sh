@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder (DESTDIR), checks what lands where,
+# validates the desktop entry, and starts the installed command from another
+# folder: it must find its font and keep running.
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$stage" "$elsewhere"' EXIT
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+for file in bin/plumvelderquisbanoth libexec/plumvelderquisbanoth/plumvelderquisbanoth \
+    share/plumvelderquisbanoth/bigfont.bmp share/applications/plumvelderquisbanoth.desktop \
+    share/icons/hicolor/128x128/apps/plumvelderquisbanoth.png share/doc/plumvelderquisbanoth/copyright; do
+    [ -e "$stage/usr/$file" ] || { echo "not installed: /usr/$file" >&2; exit 1; }
+done
+[ -x "$stage/usr/bin/plumvelderquisbanoth" ] || { echo "the command is not executable" >&2; exit 1; }
+desktop-file-validate "$stage/usr/share/applications/plumvelderquisbanoth.desktop"
+
+cd "$elsewhere"
+status=0
+SDL_VIDEODRIVER=dummy timeout 1 "$stage/usr/bin/plumvelderquisbanoth" 2>"$elsewhere/stderr" || status=$?
+if [ "$status" -ne 124 ]; then
+    echo "the installed game ended with status $status instead of running on" >&2
+    exit 1
+fi
+if [ -s "$elsewhere/stderr" ]; then
+    echo "the installed game complained:" >&2
+    cat "$elsewhere/stderr" >&2
+    exit 1
+fi
+echo "installed tree complete; the command runs from $elsewhere with its font"
