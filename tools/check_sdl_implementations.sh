@@ -27,5 +27,5 @@ for implementation in compat classic; do
     # A folder of its own: CMake keeps the SDL it found in its cache.
     rm -rf "build-sdl-$implementation"
     build_in "build-sdl-$implementation" -DPLUM_TESTS=ON -DPLUM_FONT_TOOL=OFF
-    ctest --test-dir "build-sdl-$implementation" --output-on-failure -j "$jobs" -LE 'valgrind|package'
+    ctest --test-dir "build-sdl-$implementation" --output-on-failure -j "$jobs" -LE 'valgrind|package|browser'
 done

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // The event's key symbol as a plain number. Some SDL 1.2 implementations send
@@ -25,6 +29,16 @@ int32_t key_symbol(const SDL_Event &event) {
     return symbol;
 }
 
+// Ends the game with status 0, as the player asked.
+[[noreturn]] void quit_game() {
+#ifdef __EMSCRIPTEN__
+    // In a page, exit alone leaves the browser calling the pass: stop that
+    // first, so the last frame stays on the canvas.
+    emscripten_cancel_main_loop();
+#endif
+    std::exit(0);
+}
+
 // Reads every queued event: the last mapped key-down wins; Escape released or a close request quits.
 void drain_events() {
     SDL_Event event;
@@ -33,9 +47,9 @@ void drain_events() {
             int32_t key = translate_key(key_symbol(event));
             if (key != no_key) pending_key = key;
         } else if (event.type == SDL_KEYUP && key_symbol(event) == SDLK_ESCAPE) {
-            std::exit(0);  // on release, so a held Escape does nothing yet
+            quit_game();  // on release, so a held Escape does nothing yet
         } else if (event.type == SDL_QUIT) {
-            std::exit(0);
+            quit_game();
         }
     }
 }
@@ -55,6 +69,11 @@ void start_up() {
         std::exit(1);
     }
     SDL_WM_SetCaption("Plumvelderquisbanoth", "Plumvelderquisbanoth");
+#ifdef __EMSCRIPTEN__
+    // Every frame rewrites every pixel, so locking the screen need not first
+    // copy the canvas back into memory; that halves the cost of a pass.
+    emscripten_run_script("SDL.defaults.discardOnLock = true;");
+#endif
     load_font();
 }
 

@@ -1,8 +1,18 @@
 // Plumvelderquisbanoth: a drill for typing digits on the numeric keypad.
 #include "shell.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 // Starts up and runs the main loop until the player quits; the process ends through exit.
 int main(int, char **) {
     start_up();
+#ifdef __EMSCRIPTEN__
+    // A page must hand control back to the browser between frames: the
+    // browser calls the pass once per display refresh instead.
+    emscripten_set_main_loop(run_pass, 0, 1);
+#else
     for (;;) run_pass();
+#endif
 }

@@ -35,12 +35,16 @@ void load_font() {
         return;
     }
     check_font_size(font);
+#ifndef __EMSCRIPTEN__
     // Blits from a surface in the screen's own format are plain copies, many
-    // times cheaper than converting every glyph on every frame.
+    // times cheaper than converting every glyph on every frame. (In a page
+    // the browser decodes the image into a 32-bit surface already, and its
+    // SDL has no such call.)
     SDL_Surface *converted = SDL_DisplayFormat(font);
     if (converted == nullptr) return;
     SDL_FreeSurface(font);
     font = converted;
+#endif
 }
 
 // The fill writes every pixel of every frame, the loop never sleeps, so this
