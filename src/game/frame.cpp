@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+// As a reset leaves it, on the title screen; the first game's reset sets the
+// last step from the clock.
 GameState game = {1000, 100, 1000, 640.0f, 0, "", "", 0, Phase::Title};
 
 int32_t pending_key = no_key;

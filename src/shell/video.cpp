@@ -51,7 +51,8 @@ void load_font() {
 // loop of 32-bit stores is the hottest code in the game. Compiled for the
 // widest vector stores the processor has, picked when the program loads, with
 // a portable version for every other machine.
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+// (GCC only: clang 14 emits the clones but no symbol that other files can link to.)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
 #define FILL_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define FILL_TARGET_CLONES
