@@ -4,9 +4,10 @@
 //
 //   build/bench/plum_bench                      (SDL's dummy driver)
 //   bench/run.sh                                (also a pass under Xvfb)
-#include "game/game.hpp"
+#include "game/machine.hpp"
+#include "game/phases.hpp"
+#include "game/record.hpp"
 #include "shell/shell.hpp"
-#include "shell/video.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-const size_t screen_bytes = 640 * 480 * 4;
+const size_t screen_bytes = screen_width_px * screen_height_px * 4;
 
 // The cells of a busy playing frame, as the frame routine lays them out:
 // title, credit line, warning, prompt, next digit, hint, typed text, row, readout.
@@ -35,7 +36,7 @@ struct Cell {
 std::vector<Cell> busy_frame_cells() {
     std::vector<Cell> cells;
     auto text = [&](int x, int y, const char *s) {
-        for (; *s != '\0'; ++s, x += 32) cells.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int8_t>(*s - 32)});
+        for (; *s != '\0'; ++s, x += cell_px) cells.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int8_t>(*s - 32)});
     };
     text(0, 2, "Plumvelderquisbanoth");
     text(32, 36, "or the number row.");
@@ -66,7 +67,7 @@ const int32_t busy_now_ms = 4096 + 0x180;  // the warning is shown at this time
 
 void BM_fill_rect(benchmark::State &state) {
     for (auto _ : state) {
-        fill_rect(0, 0, 640, 480, 0xFF000000);
+        fill_rect(0, 0, screen_width_px, screen_height_px, 0xFF000000);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * screen_bytes));
@@ -97,7 +98,7 @@ void BM_busy_frame_blits(benchmark::State &state) {
 }
 
 void BM_memcpy_of_the_glyph_bytes(benchmark::State &state) {
-    size_t bytes = busy_frame_cells().size() * 32 * 32 * 4;
+    size_t bytes = busy_frame_cells().size() * cell_px * cell_px * 4;
     std::vector<uint8_t> from(bytes, 1);
     std::vector<uint8_t> to(bytes);
     for (auto _ : state) {
@@ -117,7 +118,7 @@ void BM_game_frame_busy(benchmark::State &state) {
 
 // What the busy frame must do at the least: write the screen once and copy its glyphs.
 void BM_game_frame_lower_bound(benchmark::State &state) {
-    size_t glyph_bytes = busy_frame_cells().size() * 32 * 32 * 4;
+    size_t glyph_bytes = busy_frame_cells().size() * cell_px * cell_px * 4;
     std::vector<uint8_t> from(glyph_bytes, 1);
     std::vector<uint8_t> to(glyph_bytes);
     for (auto _ : state) {

@@ -1,5 +1,5 @@
 // Tick arithmetic across the clock's wrap at 2^31 (sign) and 2^32 (zero).
-#include "game/game.hpp"
+#include "game/ticks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,15 @@
-// The frame routine, the game record and the title screen.
+// The frame routine.
 //
 // Every pass of the main loop calls game_frame once with the tick count. The
 // frame is rebuilt from nothing each time: clear, the lines common to every
 // phase, the current phase's own branch, the target row and the rate, present.
 #include "game.hpp"
-
-#include "../shell/video.hpp"
+#include "machine.hpp"
+#include "phases.hpp"
+#include "record.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-// As a reset leaves it, on the title screen; the first game's reset sets the
-// last step from the clock.
-GameState game = {1000, 100, 1000, 640.0f, 0, "", "", 0, Phase::Title};
-
-int32_t pending_key = no_key;
 
 namespace {
 
@@ -32,7 +26,7 @@ const char *const credit_lines[4] = {
 // Shows one credit line, changing every 4096 ms, centred on the screen.
 void draw_credit_line(int32_t now_ms) {
     const char *line = credit_lines[(static_cast<uint32_t>(now_ms) >> 12) & 3];
-    draw_text((640 - 32 * static_cast<int>(std::strlen(line))) / 2, 36, line);
+    draw_text(centred_x(static_cast<int>(std::strlen(line))), 36, line);
 }
 
 // Shows how many digits a second are arriving now.
@@ -44,22 +38,11 @@ void draw_rate_readout() {
 
 }  // namespace
 
-void reset_game(int32_t now_ms) {
-    game.typed[0] = '\0';
-    game.target[0] = '\0';
-    game.scroll_x = 640.0f;
-    game.digit_countdown_ms = 0;  // the first digit falls due at the very first step
-    game.digit_interval_ms = 1000;
-    game.speedup_countdown_ms = 1000;
-    game.speed = 100;
-    game.last_step_ms = now_ms;
-}
-
 void game_frame(int32_t now_ms) {
     // The rest of the frame works from the lengths the rows have now.
     int typed_length = static_cast<int>(std::strlen(game.typed));
     int target_length = static_cast<int>(std::strlen(game.target));
-    fill_rect(0, 0, 640, 480, black_pixel);
+    fill_rect(0, 0, screen_width_px, screen_height_px, black_pixel);
     draw_text(0, 2, "Plumvelderquisbanoth");
     draw_credit_line(now_ms);
     switch (game.phase) {
@@ -70,15 +53,4 @@ void game_frame(int32_t now_ms) {
     draw_text(static_cast<int>(game.scroll_x), 280, game.target);
     draw_rate_readout();
     present_screen();
-}
-
-// The title screen: a blinking prompt, and space starts the first game.
-void title_frame(int32_t now_ms) {
-    if ((now_ms & 0x380) != 0) draw_text(80, 240, "Space to start.");
-    if (pending_key != key_space) return;
-    pending_key = no_key;
-    reset_game(now_ms);
-    game.phase = Phase::Playing;
-    // Seeded from the moment the player pressed space, so each session's digits differ.
-    std::srand(static_cast<unsigned>(read_clock_ms()));
 }

@@ -1,7 +1,7 @@
 // Game over: the row freezes where it stood, and space starts again a little slower.
-#include "game.hpp"
-
-#include "../shell/video.hpp"
+#include "machine.hpp"
+#include "phases.hpp"
+#include "record.hpp"
 
 namespace {
 
@@ -10,14 +10,11 @@ const double restart_speed_divisor = 1.75;
 
 }  // namespace
 
-// Shows the end of the game and restarts on space; no time passes for the game here.
+// No time passes for the game here: the row, the rate and the timers keep
+// the values they had when the game was lost.
 void game_over_frame(int32_t now_ms) {
     draw_text(160, 160, "Game over.");
     if ((now_ms & 0x380) != 0) draw_text(80, 360, "Space restarts.");
     if (pending_key != key_space) return;
-    int32_t final_speed = game.speed;
-    pending_key = no_key;
-    reset_game(now_ms);
-    game.speed = static_cast<int32_t>(final_speed / restart_speed_divisor);
-    game.phase = Phase::Playing;
+    begin_game(now_ms, static_cast<int32_t>(game.speed / restart_speed_divisor));
 }

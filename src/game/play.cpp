@@ -3,9 +3,9 @@
 // Time advances only here, in whole steps up to the frame's tick count, so the
 // game keeps one pace however fast or slow frames come: a frame after a stall
 // simply runs every step it missed.
-#include "game.hpp"
-
-#include "../shell/video.hpp"
+#include "machine.hpp"
+#include "phases.hpp"
+#include "record.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,8 +16,7 @@ namespace {
 const int32_t step_ms = 10;
 const int32_t speedup_period_ms = 1000;
 const int32_t speed_growth = 4;
-const int row_cells_on_screen = 20;
-const int cell_px = 32;
+const int row_cells_on_screen = screen_width_px / cell_px;
 
 // Removes the first character of a text; the rest moves one place forward.
 void drop_first_char(char *text) {
@@ -66,8 +65,7 @@ void draw_play_screen(int32_t now_ms, int target_length) {
     if (game.target[0] != '\0') draw_glyph(304, 240, static_cast<int8_t>(game.target[0] - 32));
     if (game.typed[0] == '\0') return;
     draw_text(80, 320, "Use backspace!");
-    int typed_length = static_cast<int>(std::strlen(game.typed));
-    draw_text((row_cells_on_screen - typed_length) * 16, 354, game.typed);
+    draw_text(centred_x(static_cast<int>(std::strlen(game.typed))), 354, game.typed);
 }
 
 }  // namespace

@@ -1,35 +1,5 @@
-// The keys the game listens to. Each digit has its number-row key, its keypad
-// key and one or two more symbols; everything not listed here is ignored.
-#include "shell.hpp"
-
-#include "../game/game.hpp"
-
-namespace {
-
-struct KeyMapping {
-    int32_t symbol;  // an SDL key symbol
-    int32_t key;     // what the game sees in pending_key
-};
-
-// Symbols are written by SDL's names where SDL has one, so the table holds on
-// every platform whose SDL numbers its keys differently. The bare numbers are
-// symbols that SDL does not name; they are matched as they are.
-const KeyMapping key_table[] = {
-    {SDLK_BACKSPACE, key_backspace},
-    {SDLK_SPACE, key_space},
-    {SDLK_0, '0'}, {SDLK_KP0, '0'}, {SDLK_MINUS, '0'}, {1112, '0'},
-    {SDLK_1, '1'}, {SDLK_KP1, '1'}, {SDLK_HASH, '1'},
-    {SDLK_2, '2'}, {SDLK_KP2, '2'}, {1105, '2'},
-    {SDLK_3, '3'}, {SDLK_KP3, '3'}, {1102, '3'},
-    {SDLK_4, '4'}, {SDLK_KP4, '4'}, {1104, '4'},
-    {SDLK_5, '5'}, {SDLK_KP5, '5'}, {SDLK_CLEAR, '5'},
-    {SDLK_6, '6'}, {SDLK_KP6, '6'}, {1103, '6'},
-    {SDLK_7, '7'}, {SDLK_KP7, '7'}, {SDLK_DOLLAR, '7'},
-    {SDLK_8, '8'}, {SDLK_KP8, '8'}, {1106, '8'},
-    {SDLK_9, '9'}, {SDLK_KP9, '9'}, {1099, '9'},
-};
-
-}  // namespace
+// Translation of key symbols through the key table.
+#include "keys.hpp"
 
 int32_t translate_key(int32_t symbol) {
     for (const KeyMapping &mapping : key_table) {

@@ -3,11 +3,11 @@
 // A pass draws a frame first and reads events after, so a key read in one
 // pass's drain is acted on by the next pass's frame. The loop never sleeps:
 // the game keeps its pace from the tick count, not from the number of passes.
+#include "keys.hpp"
 #include "shell.hpp"
 
-#include "video.hpp"
-
-#include "../game/game.hpp"
+#include "game/game.hpp"
+#include "game/machine.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ void start_up() {
     }
     // From here on every exit shuts SDL down and closes the window.
     std::atexit(SDL_Quit);
-    screen = SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE);
+    screen = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
     if (screen == nullptr) {
         std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());
         std::exit(1);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// The 640x480 window's 32-bit software surface; SDL frees it at exit.
+// The window's 32-bit software surface; SDL frees it at exit.
 extern SDL_Surface *screen;
 // The glyph column loaded from bigfont.bmp, or null if it could not be loaded.
 extern SDL_Surface *font;
@@ -22,6 +22,3 @@ void run_pass();
 
 // The same pass at a chosen tick count, so that tests and the fuzzer can drive time.
 void run_pass_at(int32_t now_ms);
-
-// The game's key for an SDL key symbol, or -1 if the symbol is not one the game uses.
-int32_t translate_key(int32_t symbol);

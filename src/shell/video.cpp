@@ -1,9 +1,7 @@
 // The screen, the font and the drawing primitives built on them.
-#include "video.hpp"
-
 #include "shell.hpp"
 
-#include "../game/game.hpp"
+#include "game/machine.hpp"
 
 #include <cstdio>
 
@@ -12,16 +10,15 @@ SDL_Surface *font = nullptr;
 
 namespace {
 
-const int glyph_px = 32;
 // The font is one column of cells for the character codes 32 to 126.
 const int font_cell_count = 95;
 
 // Warns when a loaded font is too small for every character the game draws.
 void check_font_size(const SDL_Surface *loaded) {
-    if (loaded->w >= glyph_px && loaded->h >= glyph_px * font_cell_count) return;
+    if (loaded->w >= cell_px && loaded->h >= cell_px * font_cell_count) return;
     std::fprintf(stderr, "bigfont.bmp is %dx%d pixels, smaller than the %dx%d the game draws from;"
                  " some characters will be missing\n",
-                 loaded->w, loaded->h, glyph_px, glyph_px * font_cell_count);
+                 loaded->w, loaded->h, cell_px, cell_px * font_cell_count);
 }
 
 }  // namespace
@@ -72,22 +69,18 @@ void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
 void draw_glyph(int16_t x, int16_t y, int8_t index) {
     // Without a font every blit would fail and draw nothing; skip it outright.
     if (font == nullptr) return;
-    SDL_Rect source = {0, static_cast<Sint16>(index * glyph_px), glyph_px, glyph_px};
-    SDL_Rect destination = {x, y, glyph_px, glyph_px};
+    SDL_Rect source = {0, static_cast<Sint16>(index * cell_px), cell_px, cell_px};
+    SDL_Rect destination = {x, y, cell_px, cell_px};
     SDL_UpperBlit(font, &source, screen, &destination);
 }
 
 void draw_text(int x, int y, const char *text) {
     if (text == nullptr) return;
-    for (const char *c = text; *c != '\0'; ++c, x += glyph_px) {
+    for (const char *c = text; *c != '\0'; ++c, x += cell_px) {
         draw_glyph(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int8_t>(*c - 32));
     }
 }
 
 void present_screen() {
-    SDL_UpdateRect(screen, 0, 0, 640, 480);
-}
-
-int32_t read_clock_ms() {
-    return ticks_from_clock(SDL_GetTicks());
+    SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
 }

@@ -4,7 +4,9 @@
 
 #include "screen_reader.hpp"
 
-#include "game/game.hpp"
+#include "game/machine.hpp"
+#include "game/phases.hpp"
+#include "game/record.hpp"
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the fuzzer and by the long-play tests.
 #pragma once
 
-#include "game/game.hpp"
+#include "game/record.hpp"
 
 #include <string>
 

@@ -1,8 +1,14 @@
-// The shell's drawing, clock and present functions: all the game needs of the
-// machine. Nothing here names SDL, so the game's code stays free of it.
+// What the game needs of the machine it runs on: a screen to clear and draw
+// text on, a way to show it, and a clock. The game declares them here and the
+// shell implements them, so no file of the game names the library underneath.
 #pragma once
 
 #include <cstdint>
+
+// The window holds 20 cells of 32x32 pixels across and 15 down.
+const int screen_width_px = 640;
+const int screen_height_px = 480;
+const int cell_px = 32;
 
 // Writes `pixel` unchanged into every word of the rectangle; the caller keeps it on the screen.
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel);

@@ -1,0 +1,35 @@
+// The game record: everything a game is, in one statically allocated place,
+// and the start of a game, which the title and the game-over screen share.
+#pragma once
+
+#include "game.hpp"
+
+#include <cstdint>
+
+enum class Phase : int32_t { Title = 0, Playing = 1, GameOver = 2 };
+
+// Neither the waiting digits nor the typed text ever grow beyond this.
+const int max_row_length = 21;
+
+// The speed a game starts at when no earlier game set it.
+const int32_t starting_speed = 100;
+
+struct GameState {
+    int32_t digit_interval_ms;     // arms the next digit's countdown; 100000 / speed
+    int32_t speed;                 // difficulty: +4 every 101 steps of play
+    int32_t speedup_countdown_ms;  // until the next growth of speed
+    float scroll_x;                // screen x of the row's first digit
+    int32_t last_step_ms;          // the tick count the game has been stepped up to
+    char typed[max_row_length + 1];   // typed and not yet matched, oldest first
+    char target[max_row_length + 1];  // digits waiting to be typed, oldest first
+    int32_t digit_countdown_ms;    // until the next digit falls due
+    Phase phase;
+};
+
+extern GameState game;
+
+// Puts every field but the phase back to the start of a game stepped from `now_ms`.
+void reset_game(int32_t now_ms);
+
+// Consumes the space that asked for it and starts a game at `speed` from `now_ms`.
+void begin_game(int32_t now_ms, int32_t speed);

@@ -1,0 +1,14 @@
+// The title screen: the game's name, the hints, and a prompt to start.
+#include "machine.hpp"
+#include "phases.hpp"
+#include "record.hpp"
+
+#include <cstdlib>
+
+void title_frame(int32_t now_ms) {
+    if ((now_ms & 0x380) != 0) draw_text(80, 240, "Space to start.");
+    if (pending_key != key_space) return;
+    begin_game(now_ms, starting_speed);
+    // Seeded from the moment the player pressed space, so each session's digits differ.
+    std::srand(static_cast<unsigned>(read_clock_ms()));
+}
