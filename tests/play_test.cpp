@@ -1,4 +1,5 @@
 // The rules of play, driven through game_frame with chosen tick counts.
+#include "support/digits.hpp"
 #include "support/game_fixture.hpp"
 
 #include <cmath>
@@ -120,7 +121,7 @@ TEST_F(Play, WrongDigitBlocksUntilErased) {
     start_game(start_ms);
     frame(start_ms + 10);
     const char right = arrivals[0];
-    const char wrong = right == '9' ? '0' : static_cast<char>(right + 1);
+    const char wrong = other_digit(right);
     frame(start_ms + 20, wrong);
     frame(start_ms + 30, right);
     EXPECT_EQ(std::string(game.typed), (std::string{wrong, right})) << "nothing matches behind a wrong digit";
@@ -137,7 +138,7 @@ TEST_F(Play, WrongDigitBlocksUntilErased) {
 TEST_F(Play, TypedTextHoldsAtMost21Characters) {
     start_game(start_ms);
     frame(start_ms + 10);
-    const char wrong = arrivals[0] == '9' ? '0' : static_cast<char>(arrivals[0] + 1);
+    const char wrong = other_digit(arrivals[0]);
     for (int k = 0; k < 25; ++k) frame(start_ms + 10, wrong);
     EXPECT_EQ(std::string(game.typed), std::string(21, wrong));
     frame(start_ms + 10, key_backspace);

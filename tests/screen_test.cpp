@@ -1,4 +1,5 @@
 // What the player sees: the screen read back cell by cell against the font.
+#include "support/digits.hpp"
 #include "support/game_fixture.hpp"
 
 #include <cstring>
@@ -8,6 +9,12 @@ namespace {
 const int32_t start_ms = 5000;
 
 class Screen : public GameTest {};
+
+TEST_F(Screen, WindowIs640By480With32BitPixels) {
+    EXPECT_EQ(screen->w, 640);
+    EXPECT_EQ(screen->h, 480);
+    EXPECT_EQ(screen->format->BitsPerPixel, 32);
+}
 
 TEST_F(Screen, TitleScreenRightAfterStartUp) {
     frame(200);
@@ -74,7 +81,7 @@ TEST_F(Screen, PlayingScreenShowsTheNextDigitAndCentresWhatWasTyped) {
     EXPECT_TRUE(reader().band_is_blank(shot(), 240)) << "no digit waits yet";
     frame(start_ms + 10);
     EXPECT_EQ(text_at(304, 240, 1), arrivals.substr(0, 1));
-    const char wrong = arrivals[0] == '9' ? '0' : static_cast<char>(arrivals[0] + 1);
+    const char wrong = other_digit(arrivals[0]);
     frame(start_ms + 20, wrong);
     EXPECT_EQ(text_at(80, 320, 14), "Use backspace!");
     EXPECT_EQ(text_at(304, 354, 1), std::string{wrong});
@@ -142,8 +149,8 @@ TEST_F(Screen, WithoutAFontOnlyTheBlackFillRemains) {
     SDL_LockSurface(screen);
     const uint32_t *pixels = static_cast<const uint32_t *>(screen->pixels);
     bool all_black = true;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) all_black = all_black && pixels[y * screen->pitch / 4 + x] == 0xFF000000;
+    for (int y = 0; y < screen_height_px; ++y) {
+        for (int x = 0; x < screen_width_px; ++x) all_black = all_black && pixels[y * screen->pitch / 4 + x] == 0xFF000000;
     }
     SDL_UnlockSurface(screen);
     EXPECT_TRUE(all_black);

@@ -2,6 +2,8 @@
 // real key events, and the window's pixels read back against the font.
 #include "x_session.hpp"
 
+#include "support/digits.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,8 +34,6 @@ char next_digit(const Picture &picture) {
     char c = reader().read_cell(picture, 304, 240);
     return c >= '0' && c <= '9' ? c : '\0';
 }
-
-char other_digit(char digit) { return digit == '9' ? '0' : static_cast<char>(digit + 1); }
 
 class EndToEnd : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "x_session.hpp"
 
+#include "game/machine.hpp"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -15,9 +17,6 @@
 #include <vector>
 
 namespace {
-
-const int window_width = 640;
-const int window_height = 480;
 
 // The output of a command, byte for byte; throws if it exits with an error.
 std::string capture_command(const std::string &command) {
@@ -52,8 +51,10 @@ XServer::XServer() {
     if (pid_ == 0) {
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-noreset", "-nolisten",
+        // A screen just the window's size; depth 24 keeps the game's colours
+        // exact; -noreset keeps the server up between clients.
+        std::string size = std::to_string(screen_width_px) + "x" + std::to_string(screen_height_px) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-noreset", "-nolisten",
                "tcp", static_cast<char *>(nullptr));
         _exit(127);
     }
@@ -104,7 +105,7 @@ void GameWindow::run_xdotool(const std::string &arguments) const {
 Picture GameWindow::capture() const {
     std::string rgb = run_on_display(server_.display(), "xwd -silent -nobdrs -id " + std::to_string(window_) +
                                                             " | /usr/bin/convert xwd:- -depth 8 rgb:-");
-    return picture_from_rgb_bytes(window_width, window_height, std::vector<uint8_t>(rgb.begin(), rgb.end()));
+    return picture_from_rgb_bytes(screen_width_px, screen_height_px, std::vector<uint8_t>(rgb.begin(), rgb.end()));
 }
 
 void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + keysyms); }

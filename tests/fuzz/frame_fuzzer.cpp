@@ -1,16 +1,12 @@
 // Coverage-guided fuzzing of whole games: the input is a start time and a
-// sequence of time advances and key events, played through the real shell's
-// pass (frame, then event drain) under SDL's dummy video driver. After every
-// frame the game's invariants must hold.
-//
-// Input: 4 bytes of start tick count, then records of 3 bytes each:
-//   op even: advance the clock by (b1 | b2 << 8) * {1, 10, 100, 200}[op >> 1 & 3] ms
-//            (0 ms to about 3.6 hours) and run one pass;
-//   op odd:  queue a key-down or key-up of a symbol: one of the key table's
-//            symbols (op bit 1 clear) or any symbol below 2048 (set).
+// sequence of time advances and key events (fuzz_input.hpp), played through
+// the real shell's pass (frame, then event drain) under SDL's dummy video
+// driver. After every frame the game's invariants must hold.
+#include "fuzz_input.hpp"
+
 #include "support/invariants.hpp"
 
-#include "game/game.hpp"
+#include "game/record.hpp"
 #include "shell/shell.hpp"
 
 #include <cstdio>
@@ -21,19 +17,9 @@ namespace {
 
 const GameState program_start_state = game;
 
-// Every symbol of the key table, and a few that lie next to them.
-const int32_t interesting_symbols[] = {
-    SDLK_BACKSPACE, SDLK_SPACE, SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8,
-    SDLK_9, SDLK_KP0, SDLK_KP1, SDLK_KP2, SDLK_KP3, SDLK_KP4, SDLK_KP5, SDLK_KP6, SDLK_KP7, SDLK_KP8,
-    SDLK_KP9, SDLK_MINUS, SDLK_HASH, SDLK_CLEAR, SDLK_DOLLAR, 1099, 1102, 1103, 1104, 1105, 1106, 1112,
-    1107, 1111, SDLK_a, SDLK_RETURN, SDLK_KP_PLUS,
-};
-const int32_t advance_scales_ms[4] = {1, 10, 100, 200};
-
 // Queues one key event; Escape released would end the process, so it is left out.
 void queue_key(uint8_t op, uint8_t low, uint8_t high) {
-    int32_t symbol = (op & 2) == 0 ? interesting_symbols[low % (sizeof interesting_symbols / sizeof *interesting_symbols)]
-                                   : (low | high << 8) & 0x7FF;
+    int32_t symbol = (op & 2) == 0 ? fuzz_symbol(low) : (low | high << 8) & 0x7FF;
     bool release = (op & 4) != 0;
     if (release && symbol == SDLK_ESCAPE) return;
     SDL_Event event = {};

@@ -1,10 +1,10 @@
 #include "screen_reader.hpp"
 
+#include "game/machine.hpp"
+
 #include <stdexcept>
 
 namespace {
-
-const int cell_px = 32;
 
 // A copy of the surface in a known 32-bit layout, so every depth reads alike.
 SDL_Surface *as_rgb32(SDL_Surface *surface) {
