@@ -128,15 +128,23 @@ void BM_game_frame_lower_bound(benchmark::State &state) {
     }
 }
 
-void BM_advance_steps_one_hour_stall(benchmark::State &state) {
-    const GameState start = busy_playing_state(0);
+// The longest catch-up a frame can have: a stall of an hour from a fresh
+// game with an empty row. Stepping stops once 21 digits wait, so this runs
+// the whole of an untouched game (about 1,600 steps) and no more, however
+// long the stall.
+void BM_advance_steps_longest_catch_up(benchmark::State &state) {
+    game.phase = Phase::Playing;
+    reset_game(0);
+    const GameState start = game;
+    int64_t steps = 0;
     for (auto _ : state) {
         game = start;
-        int target_length = 20;
+        int target_length = 0;
         advance_steps(3600 * 1000, target_length);
         benchmark::DoNotOptimize(game.speed);
+        steps = game.last_step_ms / 10;
     }
-    state.counters["steps"] = 360000;
+    state.counters["steps"] = static_cast<double>(steps);
 }
 
 void BM_pass(benchmark::State &state) {
@@ -172,7 +180,7 @@ BENCHMARK(BM_busy_frame_blits);
 BENCHMARK(BM_memcpy_of_the_glyph_bytes);
 BENCHMARK(BM_game_frame_busy);
 BENCHMARK(BM_game_frame_lower_bound);
-BENCHMARK(BM_advance_steps_one_hour_stall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_advance_steps_longest_catch_up)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass);
 BENCHMARK(BM_start_up_to_first_frame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -222,7 +230,7 @@ void print_summary(const std::map<std::string, double> &m) {
     print_figure("SDL_FillRect / memset (for comparison)", ratio("BM_SDL_FillRect", "BM_memset_screen"), "x");
     print_target("busy frame's blits / memcpy of their bytes", ratio("BM_busy_frame_blits", "BM_memcpy_of_the_glyph_bytes"), 1.5, "x");
     print_target("game_frame (busy) / its parts' lower bound", ratio("BM_game_frame_busy", "BM_game_frame_lower_bound"), 1.3, "x");
-    print_target("advance_steps after an hour's stall", at("BM_advance_steps_one_hour_stall") / 1e6, 5, "ms");
+    print_target("advance_steps, an hour's stall from an empty row", at("BM_advance_steps_longest_catch_up") / 1e6, 5, "ms");
     print_target("process start to first frame (dummy)", at("BM_start_up_to_first_frame") / 1e6, 50, "ms");
     print_figure("a whole pass (frame, present, drain)", at("BM_pass") / 1e3, "us");
 }

@@ -46,8 +46,6 @@ protected:
 
     // Starts a fresh game just before the clock wraps at `wrap` and leaves it
     // alone across: digits must keep arriving, and the speed keep growing.
-    // (Just before: after hours of stalled play the carried speed can be so
-    // high that a whole game lasts well under a second.)
     void play_across(uint32_t wrap) {
         while (game.phase == Phase::Playing && !HasFatalFailure()) checked_frame(ticks_plus(now, 10), no_key);
         ASSERT_GT(ticks_after(ticks_from_clock(wrap - 100), now), 0) << "the game in progress ended in time";
@@ -79,12 +77,18 @@ TEST_F(LongPlay, DaysOfPlayAcrossBothWrapsOfTheClock) {
     }
 }
 
-TEST_F(LongPlay, HoursOfStalledPlayNeverLeaveTheIntervalAtZero) {
-    // Eight hours in one frame run 2.88 million steps, and the speed grows all
-    // along: past 100000 the interval would round down to nothing.
+TEST_F(LongPlay, PerfectPlayPastSpeed100000NeverLeavesTheIntervalAtZero) {
+    // A program that types every digit the frame it arrives never lets the
+    // row fill, and about seven hours on the speed nears 100000, where the
+    // interval would round down to nothing. Start it there rather than play
+    // the seven hours.
     start_game(5000);
-    frame(5000 + 8 * hour_ms);
-    EXPECT_EQ(game.phase, Phase::GameOver);
+    game.speed = 99992;
+    int32_t now_ms = 5000;
+    for (int k = 0; k < 400 && game.phase == Phase::Playing; ++k) {
+        frame(now_ms += 10, game.target[0] != '\0' ? game.target[0] : no_key);
+    }
+    EXPECT_EQ(game.phase, Phase::Playing) << "one digit a step, one match a frame: the row never fills";
     EXPECT_GT(game.speed, 100000);
     EXPECT_EQ(game.digit_interval_ms, 1);
     EXPECT_EQ(text_at(160, 448, 12), "cps:1000.000");

@@ -77,12 +77,20 @@ TEST_F(Play, StepsStopUpToNineMillisecondsPastTheFrame) {
     EXPECT_STREQ(game.target, "");
 }
 
-TEST_F(Play, LongStallFillsTheRowAndEndsTheGameInThatFrame) {
+TEST_F(Play, LongStallStopsAtThe21stDigitAndTheNextFrameEndsTheGame) {
     start_game(start_ms);
-    frame(start_ms + 3600 * 1000);
+    const int32_t stalled_until_ms = start_ms + 3600 * 1000;
+    frame(stalled_until_ms);
+    EXPECT_EQ(game.phase, Phase::Playing) << "the frame that brought the 21st digit plays on";
+    EXPECT_EQ(target_length(), 21);
+    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 21));
+    EXPECT_LT(ticks_after(game.last_step_ms, start_ms), 20000) << "no step ran after the 21st digit";
+    const GameState lost = game;
+    frame(stalled_until_ms + 10);
     EXPECT_EQ(game.phase, Phase::GameOver);
-    EXPECT_EQ(target_length(), 21) << "a digit falling due with 21 waiting is not added";
-    EXPECT_FLOAT_EQ(game.scroll_x, -32.0f);
+    EXPECT_EQ(game.last_step_ms, lost.last_step_ms) << "a frame that begins with 21 waiting runs no step";
+    EXPECT_EQ(game.speed, 160) << "as when the game is played out at any frame rate";
+    EXPECT_EQ(text_at(160, 448, 9), "cps:1.600");
 }
 
 TEST_F(Play, CorrectDigitLeavesTheRowAndTheRestStaysPut) {

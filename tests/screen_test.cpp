@@ -130,11 +130,10 @@ TEST_F(Screen, GameOverScreenOverTheFrozenRow) {
     frame(now_ms + 200);
     Picture picture = shot();
     EXPECT_EQ(reader().read_text(picture, 160, 160, 10), "Game over.");
-    // The row froze one step after the 21st digit arrived, on its way to x = -32.
-    int row_x = static_cast<int>(game.scroll_x);
-    EXPECT_LT(row_x, 0);
-    EXPECT_GT(row_x, -32);
-    EXPECT_EQ(reader().read_text(picture, row_x + 32, 280, 19), arrivals.substr(1, 19));
+    // The row froze at the step that brought the 21st digit, where the 20
+    // before it end at the right edge; the 21st lies just beyond it.
+    EXPECT_EQ(static_cast<int>(game.scroll_x), 0);
+    EXPECT_EQ(reader().read_text(picture, 0, 280, 20), arrivals.substr(0, 20));
     EXPECT_EQ(reader().read_text(picture, 160, 448, 9), "cps:1.600");
     EXPECT_TRUE(reader().band_is_blank(picture, 200)) << "no \"Type this:\"";
     EXPECT_TRUE(reader().band_is_blank(picture, 120)) << "no warning";

@@ -2,7 +2,11 @@
 //
 // Time advances only here, in whole steps up to the frame's tick count, so the
 // game keeps one pace however fast or slow frames come: a frame after a stall
-// simply runs every step it missed.
+// simply runs every step it missed. But a game whose row has overflowed is
+// lost, and nothing that happens after that belongs to it: while 21 digits
+// wait no step runs, so a stall that outlasts the game stops where the game
+// was lost, and the speed carried into the next game is the speed the player
+// reached, not a measure of how long the machine was away.
 #include "machine.hpp"
 #include "phases.hpp"
 #include "record.hpp"
@@ -27,8 +31,10 @@ void drop_first_char(char *text) {
 // `row_length` is the row's true length, which only this changes while stepping.
 void take_due_digit(int &row_length) {
     game.digit_countdown_ms = game.digit_interval_ms;
-    // Past speed 100000 (hours of stalled play) the quotient would be 0, and
-    // the rate readout would divide by it; one millisecond is as fast as any.
+    // A player who never lets the row fill (a program typing one digit a
+    // frame can) passes speed 100000 after about seven hours; the quotient
+    // would then be 0, and the rate readout would divide by it. One
+    // millisecond is as fast as any: a digit falls due at most once a step.
     game.digit_interval_ms = std::max(100000 / game.speed, int32_t{1});
     if (row_length >= max_row_length) return;
     game.target[row_length] = static_cast<char>('0' + std::rand() % 10);
@@ -76,7 +82,7 @@ void advance_steps(int32_t now_ms, int &target_length) {
     // chain is the loop's cost: keeping it in a register keeps it short.
     float scroll_x = game.scroll_x;
     int row_length = static_cast<int>(std::strlen(game.target));
-    while (ticks_after(now_ms, game.last_step_ms) > 0) {
+    while (row_length < max_row_length && ticks_after(now_ms, game.last_step_ms) > 0) {
         run_step(target_length, row_length);
         scroll_x = eased(scroll_x, target_length);
     }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -153,6 +157,24 @@ TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
     window->key("space");
     EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
     EXPECT_TRUE(shows(160, 200, "Type this:")(window->last()));
+    window->request_close();
+    expect_exit_status(0);
+}
+
+TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
+    start_playing();
+    wait_for_next_digit();
+    // The stall itself, not a wait for anything: the game is stopped as
+    // Ctrl-Z or a debugger stops it, while the clock runs on past the
+    // moment an untouched game is lost.
+    const pid_t pid = window->process().pid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), appear_ms));
+    EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "lost at speed 160, as without the stall";
+    window->key("space");
+    EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
     window->request_close();
     expect_exit_status(0);
 }
