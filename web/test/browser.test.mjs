@@ -104,15 +104,17 @@ test("a short game in the browser: title, keypad and number row, a wrong digit, 
   assert.ok(readFileSync(await captureCanvas(page)).equals(last), "the last frame stays, unchanged, on the canvas");
 });
 
-test("after Escape the button plays again: the title screen, and space starts a game", async () => {
-  await openPage();
-  await startGame(page);
-  await pressEscape();
-  await page.click("#again");
-  await startGame(page);
-  assert.equal(await message(page), "");
-  assert.ok(await page.isHidden("#again"));
-});
+for (const [how, press] of [["clicked", () => page.click("#again")], ["taken with Enter", () => page.keyboard.press("Enter")]]) {
+  test(`after Escape the button, ${how}, plays again: the title screen, and space starts a game`, async () => {
+    await openPage();
+    await startGame(page);
+    await pressEscape();
+    await Promise.all([page.waitForEvent("load"), press()]);  // the page loads afresh
+    await startGame(page);
+    assert.equal(await message(page), "");
+    assert.ok(await page.isHidden("#again"));
+  });
+}
 
 // The canvas's size in CSS pixels for each window: whole multiples of the
 // game's 640x480 where one fits beside the title and the key line, else the
