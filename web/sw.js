@@ -2,15 +2,17 @@
 // game plays offline after the first visit. The build puts two constants
 // above this: `build_id`, which changes with the content of every file, and
 // `site_files`, the files to keep.
-"use strict";
 
 const cache_prefix = "plumvelderquisbanoth-";
 const cache_name = cache_prefix + build_id;
 
-// Fetches and keeps every file at once; the new copy takes over as soon as it is complete.
+// Fetches and keeps every file at once, from the host and not from the
+// browser's own cache, which may still hold an earlier build's files; the new
+// copy takes over as soon as it is complete.
 self.addEventListener("install", (event) => {
+  const fresh = site_files.map((file) => new Request(file, { cache: "reload" }));
   event.waitUntil(caches.open(cache_name)
-    .then((cache) => cache.addAll(site_files))
+    .then((cache) => cache.addAll(fresh))
     .then(() => self.skipWaiting()));
 });
 

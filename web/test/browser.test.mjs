@@ -3,7 +3,7 @@
 // read back with the tests' own cell-by-cell screen reader (harness.mjs).
 import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, rmSync } from "node:fs";
+import { readFileSync, readdirSync, rmSync, cpSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import {
@@ -211,6 +211,39 @@ test("after the first visit the page installs as an app and plays with the netwo
   await startGame(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false, "the browser was offline");
   assert.equal(server.requests.length, asked, "nothing reached the server");
+});
+
+test("a new build published over the old one takes over from the offline copy", async () => {
+  await openPage();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: appearMs });
+  // The next build: another page, and so another service worker.
+  const next = join(scratch, "next-site");
+  cpSync(site, next, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
+  const page_html = readFileSync(join(next, "index.html"), "utf8");
+  writeFileSync(join(next, "index.html"), page_html.replace("<main>", '<main data-build="next">'));
+  const worker = readFileSync(join(next, "sw.js"), "utf8");
+  writeFileSync(join(next, "sw.js"), worker.replace(/^const build_id = "(\w+)";/, 'const build_id = "next-$1";'));
+  server.folder = next;
+  try {
+    // This visit finds the new worker, which fetches the new files, takes
+    // over and drops the old copy. (Chromium puts the check off while the
+    // page is busy: look at the caches now and then, not back to back.)
+    await page.reload();
+    const deadline = Date.now() + 2 * appearMs;
+    let kept;
+    do {
+      kept = await page.evaluate(() => caches.keys());
+      if (kept.length === 1 && kept[0].includes("next-")) break;
+      await page.waitForTimeout(200);
+    } while (Date.now() < deadline);
+    assert.ok(kept.length === 1 && kept[0].includes("next-"), `only the new build kept: ${kept}`);
+    // The next visit shows it.
+    await page.reload();
+    assert.equal(await page.getAttribute("main", "data-build"), "next");
+    await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
+  } finally {
+    server.folder = site;
+  }
 });
 
 test("the compressed copies beside the files hold exactly the files", () => {

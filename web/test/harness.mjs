@@ -35,21 +35,23 @@ function precompressed(path, acceptEncoding) {
 }
 
 // A static server for the site on a free port of 127.0.0.1, serving the
-// compressed copies as such a host would. `requests` lists every path asked for.
+// compressed copies as such a host would. `requests` lists every path asked
+// for; setting `folder` publishes another site in its place.
 export function serveSite() {
   const requests = [];
   return new Promise((done) => {
     const server = createServer((request, response) => {
       const name = new URL(request.url, "http://localhost").pathname.replace(/\/$/, "/index.html");
       requests.push(name);
-      const path = join(site, name);
-      if (!path.startsWith(site + "/") || !existsSync(path)) { response.writeHead(404).end(); return; }
+      const path = join(server.folder, name);
+      if (!path.startsWith(server.folder + "/") || !existsSync(path)) { response.writeHead(404).end(); return; }
       const sent = precompressed(path, request.headers["accept-encoding"] ?? "");
       const headers = { "Content-Type": types[extname(path)] ?? "application/octet-stream", Vary: "Accept-Encoding" };
       if (sent.encoding) headers["Content-Encoding"] = sent.encoding;
       response.writeHead(200, headers).end(readFileSync(sent.path));
     });
     server.requests = requests;
+    server.folder = site;
     server.listen(0, "127.0.0.1", () => {
       server.origin = `http://127.0.0.1:${server.address().port}`;
       done(server);
