@@ -219,8 +219,8 @@ test("a new build published over the old one takes over from the offline copy", 
   // The next build: another page, and so another service worker.
   const next = join(scratch, "next-site");
   cpSync(site, next, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
-  const page_html = readFileSync(join(next, "index.html"), "utf8");
-  writeFileSync(join(next, "index.html"), page_html.replace("<main>", '<main data-build="next">'));
+  const pageHtml = readFileSync(join(next, "index.html"), "utf8");
+  writeFileSync(join(next, "index.html"), pageHtml.replace("<main>", '<main data-build="next">'));
   const worker = readFileSync(join(next, "sw.js"), "utf8");
   writeFileSync(join(next, "sw.js"), worker.replace(/^const build_id = "(\w+)";/, 'const build_id = "next-$1";'));
   server.folder = next;
