@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 require_build_packages
 require_packages googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind \
     xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev \
-    desktop-file-utils emscripten chromium
+    desktop-file-utils emscripten brotli chromium
 command -v npm >/dev/null 2>&1 || require_packages npm
 # Playwright drives Debian's Chromium; npm brings only the driver, never a browser.
 [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund)

@@ -1,26 +1,56 @@
 #!/usr/bin/env bash
-# Builds the game for the browser with Debian's Emscripten into build-web/site/:
-# index.html, the game's JavaScript and WebAssembly, and its preloaded font.
-# Everything the page needs is in that folder; it fetches nothing else.
+# Builds the game for the browser with Debian's Emscripten and assembles the
+# page in FOLDER/site (FOLDER defaults to build-web):
+#   web/build.sh [FOLDER]
+# The game is compiled from the same CMake description as on the desktop
+# (emcmake cmake); this script only puts the page around it. Everything the
+# page needs is in site/, it fetches nothing else, and two builds of one
+# commit give the same bytes wherever they are built (docs/web.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
-require_packages emscripten
-site=$PWD/build-web/site
+require_packages emscripten brotli
+build=$(realpath -m "${1:-build-web}")
+site=$build/site
+
+# Debian's Node.js does not search Debian's module folder by itself, which emcc
+# needs from -O1 on.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLUM_WERROR=ON >/dev/null
+cmake --build "$build" -j 4
+
+# The files of the page, in the order the service worker fetches them.
+files=(index.html manifest.webmanifest icon.png icon-512.png
+       plumvelderquisbanoth.js plumvelderquisbanoth.wasm plumvelderquisbanoth.data)
+rm -rf "$site"
 mkdir -p "$site"
-sources=(src/game/frame.cpp src/game/play.cpp src/game/game_over.cpp
-         src/shell/video.cpp src/shell/keys.cpp src/shell/loop.cpp src/shell/main.cpp)
-stamp=$site/plumvelderquisbanoth.wasm
-# Rebuild only when a source, the font or this script is newer than the last build.
-if [ ! -e "$stamp" ] || [ -n "$(find "${sources[@]}" src/*/*.hpp assets/bigfont.bmp web/build.sh \
-        -newer "$stamp" 2>/dev/null)" ]; then
-    # The game opens the bare name bigfont.bmp: build from the font's folder so
-    # that the preloaded file lands under that name. Debian's Node.js does not
-    # search Debian's module folder by itself, which emcc needs from -O1 on.
-    (cd assets && NODE_PATH=/usr/share/nodejs emcc -O2 -std=c++17 -Wall -Wextra -Wpedantic -Werror \
-        -I../src "${sources[@]/#/../}" \
-        --preload-file bigfont.bmp --use-preload-plugins -sEXIT_RUNTIME=1 \
-        -o "$site/plumvelderquisbanoth.js")
-fi
-cp web/index.html "$site/index.html"
+cp web/index.html web/manifest.webmanifest "$site/"
+cp assets/plumvelderquisbanoth.png "$site/icon.png"
+# Installing as an app wants an icon of at least 144 pixels.
+python3 web/page_images.py icon assets/plumvelderquisbanoth.png 4 "$site/icon-512.png"
+cp "$build"/plumvelderquisbanoth.{js,wasm,data} "$site/"
+
+# Emscripten's loader carries a random id for its font package, used only by
+# a cache the page does not turn on: take it from the package's content.
+data_hash=$(sha256sum "$site/plumvelderquisbanoth.data" | cut -c1-32)
+package_id=${data_hash:0:8}-${data_hash:8:4}-${data_hash:12:4}-${data_hash:16:4}-${data_hash:20:12}
+sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/plumvelderquisbanoth.js"
+grep -q "\"package_uuid\":\"$package_id\"" "$site/plumvelderquisbanoth.js" \
+    || { echo "web/build.sh: no package id found in plumvelderquisbanoth.js" >&2; exit 1; }
+
+# The service worker, named by the content of everything it keeps.
+build_id=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
+{
+    echo "const build_id = \"$build_id\";"
+    printf 'const site_files = ["./"%s];\n' "$(printf ', "%s"' "${files[@]}")"
+    cat web/sw.js
+} >"$site/sw.js"
+
+# Compressed copies beside the files, for hosts that serve them as they are
+# (nginx's gzip_static and brotli_static); PNG is compressed already.
+for file in "$site"/*; do
+    case $file in *.png) continue ;; esac
+    gzip -9 -n -k "$file"
+    brotli -q 11 -k "$file"
+done
 echo "built $site"
