@@ -6,11 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-require_build_packages
-require_packages googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind \
-    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev \
-    desktop-file-utils emscripten chromium
-command -v npm >/dev/null 2>&1 || require_packages npm
+# One list, so that without sudo the one command to run as root names them all.
+packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind
+    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev
+    desktop-file-utils emscripten chromium)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+require_packages "${packages[@]}"
 # Playwright drives Debian's Chromium; npm brings only the driver, never a browser.
 [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund)
 jobs=$(nproc 2>/dev/null || echo 2)
