@@ -20,8 +20,9 @@ case "$depends" in
 esac
 trap 'apt-get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >/dev/null
-[ "$(command -v plumvelderquisbanoth)" = /usr/bin/plumvelderquisbanoth ]
-PLUM_INSTALLED_GAME=/usr/bin/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
+# Debian's games live in /usr/games, on the path of players (not of root).
+[ -x /usr/games/plumvelderquisbanoth ] || { echo "the package installs no /usr/games/plumvelderquisbanoth" >&2; exit 1; }
+PLUM_INSTALLED_GAME=/usr/games/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
 apt-get remove -y -q plumvelderquisbanoth >/dev/null
 ! dpkg -s plumvelderquisbanoth >/dev/null 2>&1 || { echo "the package is still installed" >&2; exit 1; }
 echo "installed, played and removed $deb"
