@@ -15,7 +15,8 @@ set(work ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps)
 file(MAKE_DIRECTORY ${work}/debian)
 file(WRITE ${work}/debian/control "")
 execute_process(
-  COMMAND ${PLUM_DPKG_SHLIBDEPS} -O -xlibsdl1.2debian -xlibsdl1.2-compat ${CPACK_PLUM_PROGRAM}
+  COMMAND ${PLUM_DPKG_SHLIBDEPS} -O -xlibsdl1.2debian -xlibsdl1.2-compat-shim -xlibsdl1.2-compat
+    ${CPACK_PLUM_PROGRAM}
   WORKING_DIRECTORY ${work}
   OUTPUT_VARIABLE substvars ERROR_VARIABLE errors RESULT_VARIABLE status
   OUTPUT_STRIP_TRAILING_WHITESPACE)

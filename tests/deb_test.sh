@@ -15,7 +15,7 @@ cpack -G DEB >/dev/null
 deb=$(ls plumvelderquisbanoth_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in
-*"libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat"*) ;;
+"libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat-shim, "*) ;;
 *) echo "the package does not depend on either SDL 1.2: $depends" >&2; exit 1 ;;
 esac
 trap 'apt-get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT

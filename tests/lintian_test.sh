@@ -14,7 +14,7 @@ deb=$(ls "$out"/plumvelderquisbanoth_*.deb)
 # them alone; the C library's version comes from the program's symbols.
 depends=$(dpkg-deb -f "$deb" Depends)
 sdl_terms=$(tr ',' '\n' <<<"$depends" | grep -c libsdl || true)
-if [[ $depends != "libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat, "* ]] || [ "$sdl_terms" -ne 1 ]; then
+if [[ $depends != "libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat-shim, "* ]] || [ "$sdl_terms" -ne 1 ]; then
     echo "the package must depend on either SDL 1.2, and only so: Depends: $depends" >&2
     exit 1
 fi
