@@ -1,8 +1,8 @@
 # Read by cpack: the .deb's dependencies. SDL 1.2 is written by hand as either
 # implementation Debian ships, the classic library or the compatibility layer
-# over SDL2; dpkg-shlibdeps derives the rest from the program (the C library
-# and the C++ runtime, at the versions its symbols need), told to leave SDL
-# out, where it would name only the implementation the game was built against.
+# over SDL2; dpkg-shlibdeps derives the rest from the program (today only the
+# C library, at the version its symbols need), told to leave SDL out, where it
+# would name only the implementation the game was built against.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
