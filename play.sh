@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 require_build_packages
-build_in build -DPLUM_TESTS=OFF
+# build/ is test.sh's folder too: configured as it stands, and built whole, so
+# that the tests there (once test.sh has installed GoogleTest) are never stale.
+build_in build
 # The game reads bigfont.bmp from its working directory; the build keeps a copy beside it.
 cd build
 exec ./plumvelderquisbanoth

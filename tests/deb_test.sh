@@ -15,13 +15,14 @@ cpack -G DEB >/dev/null
 deb=$(ls plumvelderquisbanoth_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in
-*"libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat"*) ;;
+"libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat-shim, "*) ;;
 *) echo "the package does not depend on either SDL 1.2: $depends" >&2; exit 1 ;;
 esac
 trap 'apt-get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >/dev/null
-[ "$(command -v plumvelderquisbanoth)" = /usr/bin/plumvelderquisbanoth ]
-PLUM_INSTALLED_GAME=/usr/bin/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
+# Debian's games live in /usr/games, on the path of players (not of root).
+[ -x /usr/games/plumvelderquisbanoth ] || { echo "the package installs no /usr/games/plumvelderquisbanoth" >&2; exit 1; }
+PLUM_INSTALLED_GAME=/usr/games/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
 apt-get remove -y -q plumvelderquisbanoth >/dev/null
 ! dpkg -s plumvelderquisbanoth >/dev/null 2>&1 || { echo "the package is still installed" >&2; exit 1; }
 echo "installed, played and removed $deb"

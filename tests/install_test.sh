@@ -8,17 +8,21 @@ stage=$(mktemp -d)
 elsewhere=$(mktemp -d)
 trap 'rm -rf "$stage" "$elsewhere"' EXIT
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
-for file in bin/plumvelderquisbanoth libexec/plumvelderquisbanoth/plumvelderquisbanoth \
-    share/plumvelderquisbanoth/bigfont.bmp share/applications/plumvelderquisbanoth.desktop \
-    share/icons/hicolor/128x128/apps/plumvelderquisbanoth.png share/doc/plumvelderquisbanoth/copyright; do
+for file in games/plumvelderquisbanoth libexec/plumvelderquisbanoth/plumvelderquisbanoth \
+    share/games/plumvelderquisbanoth/bigfont.bmp \
+    share/applications/org.example.plumvelderquisbanoth.desktop \
+    share/metainfo/org.example.plumvelderquisbanoth.metainfo.xml \
+    share/icons/hicolor/128x128/apps/plumvelderquisbanoth.png share/man/man6/plumvelderquisbanoth.6.gz \
+    share/doc/plumvelderquisbanoth/copyright share/doc/plumvelderquisbanoth/changelog.gz; do
     [ -e "$stage/usr/$file" ] || { echo "not installed: /usr/$file" >&2; exit 1; }
 done
-[ -x "$stage/usr/bin/plumvelderquisbanoth" ] || { echo "the command is not executable" >&2; exit 1; }
-desktop-file-validate "$stage/usr/share/applications/plumvelderquisbanoth.desktop"
+[ -x "$stage/usr/games/plumvelderquisbanoth" ] || { echo "the command is not executable" >&2; exit 1; }
+hints=$(desktop-file-validate "$stage/usr/share/applications/org.example.plumvelderquisbanoth.desktop" 2>&1)
+[ -z "$hints" ] || { echo "the desktop entry does not validate cleanly: $hints" >&2; exit 1; }
 
 cd "$elsewhere"
 status=0
-SDL_VIDEODRIVER=dummy timeout 1 "$stage/usr/bin/plumvelderquisbanoth" 2>"$elsewhere/stderr" || status=$?
+SDL_VIDEODRIVER=dummy timeout 1 "$stage/usr/games/plumvelderquisbanoth" 2>"$elsewhere/stderr" || status=$?
 if [ "$status" -ne 124 ]; then
     echo "the installed game ended with status $status instead of running on" >&2
     exit 1

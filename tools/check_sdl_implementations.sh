@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and tests the game against both implementations of the SDL 1.2 API
-# that Debian ships: the compatibility layer over SDL2 (libsdl1.2-compat-dev)
-# and the classic library (libsdl1.2-dev). The two conflict, so this installs
-# one after the other, runs the headless suite and the end-to-end tests on
-# each in a build folder of its own, and leaves the classic library installed.
+# that Debian ships: the classic library (libsdl1.2-dev) and the compatibility
+# layer over SDL2 (libsdl1.2-compat-dev). The two conflict, so this installs
+# one after the other, the one found installed last, runs the headless suite
+# and the end-to-end tests on each in a build folder of its own, and leaves the
+# machine with the implementation it had, or with neither if it had none.
 # It changes the machine's packages: CI runs it; run it by hand only where
 # that is welcome.
 set -euo pipefail
@@ -11,18 +12,34 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 
-restore_classic() {
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q libsdl1.2-dev libsdl1.2debian >/dev/null
-}
-trap restore_classic EXIT
+# The development package of each implementation.
+declare -A dev_package=([classic]=libsdl1.2-dev [compat]=libsdl1.2-compat-dev)
 
-for implementation in compat classic; do
-    echo "== SDL 1.2 API from the $implementation implementation"
-    if [ "$implementation" = compat ]; then
-        require_packages libsdl1.2-compat-dev
-    else
-        restore_classic
+# Installs the named implementation, which removes the other; or, for none, removes both.
+switch_to() {
+    if [ "$1" = none ]; then
+        apt_get remove -y "${dev_package[@]}" >/dev/null
+    elif ! package_installed "${dev_package[$1]}"; then
+        apt_get install -y "${dev_package[$1]}" >/dev/null
     fi
+}
+
+# Which implementations to test, in order: the other one first, so that
+# testing the one the machine had last also restores it.
+implementations_in_order() {
+    case "$1" in
+    compat) echo classic compat ;;
+    *) echo compat classic ;;
+    esac
+}
+
+had=$(installed_sdl_implementation)
+echo "== installed at the start: $had"
+trap 'switch_to "$had"' EXIT
+update_package_lists
+for implementation in $(implementations_in_order "$had"); do
+    echo "== SDL 1.2 API from the $implementation implementation"
+    switch_to "$implementation"
     echo "pkg-config sdl: $(pkg-config --modversion sdl)"
     # A folder of its own: CMake keeps the SDL it found in its cache.
     rm -rf "build-sdl-$implementation"

@@ -6,12 +6,42 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs whichever of the named Debian packages are missing, updating the package lists once.
+# Runs apt-get as root, asking nothing (through env, since sudo clears the
+# environment), and waiting up to ten minutes for another apt or dpkg to finish.
+apt_get() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q "$@"
+}
+
+# Updates the package lists, once per run. The lock on the lists is one that
+# apt-get does not wait for: while another apt holds it, this tries again.
+update_package_lists() {
+    [ -n "${PLUM_APT_UPDATED:-}" ] && return 0
+    local log tries=0
+    log=$(mktemp)
+    until as_root env LC_ALL=C apt-get -q update 2>"$log"; do
+        if ! grep -q 'Could not get lock' "$log" || [ $((tries += 1)) -ge 60 ]; then
+            cat "$log" >&2
+            rm -f "$log"
+            exit 1
+        fi
+        echo "Another apt is updating the package lists; trying again in 10 s"
+        sleep 10
+    done
+    rm -f "$log"
+    PLUM_APT_UPDATED=1
+}
+
+# Whether the named Debian package is installed.
+package_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# Installs whichever of the named Debian packages are missing.
 require_packages() {
     local missing=()
     local package
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        package_installed "$package" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if ! command -v apt-get >/dev/null 2>&1; then
@@ -19,15 +49,40 @@ require_packages() {
         echo "(the SDL 1.2 development files, as libsdl1.2-dev or sdl12-compat, are what the game needs)" >&2
         exit 1
     fi
-    echo "Installing: ${missing[*]}"
-    if [ -z "${PLUM_APT_UPDATED:-}" ]; then
-        as_root apt-get update -q
-        PLUM_APT_UPDATED=1
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "There is no sudo to install them with; as root, run:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        echo "and then this script again." >&2
+        exit 1
     fi
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q "${missing[@]}"
+    echo "Installing: ${missing[*]}"
+    update_package_lists
+    apt_get install -y "${missing[@]}"
 }
 
-# The build tools and SDL 1.2; either implementation of SDL 1.2 that is present will do.
+# Which implementation of SDL 1.2's development files is installed: classic
+# (libsdl1.2-dev), compat (libsdl1.2-compat-dev, over SDL2), or none.
+installed_sdl_implementation() {
+    if package_installed libsdl1.2-compat-dev; then
+        echo compat
+    elif package_installed libsdl1.2-dev; then
+        echo classic
+    else
+        echo none
+    fi
+}
+
+# The Debian packages the game's build needs: the tools, and the classic SDL
+# 1.2 unless some SDL 1.2 is there already (either implementation will do).
+build_packages() {
+    echo g++ make cmake pkg-config
+    if [ "$(installed_sdl_implementation)" = none ] && ! pkg-config --exists sdl 2>/dev/null; then
+        echo libsdl1.2-dev
+    fi
+}
+
+# Installs what the game's build needs; on systems without dpkg, checks for it.
 require_build_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
         for tool in c++ cmake pkg-config; do
@@ -35,8 +90,7 @@ require_build_packages() {
         done
         return 0
     fi
-    require_packages g++ make cmake pkg-config
-    pkg-config --exists sdl || require_packages libsdl1.2-dev
+    require_packages $(build_packages)
 }
 
 # Configures (cheap when nothing changed) and builds what is out of date in folder $1.
