@@ -17,6 +17,17 @@ void start_up();
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 
+// Whether the file at `path` may be given to SDL's BMP loader: a regular file
+// whose header claims a size a font can have. Says why not on standard error.
+bool font_file_may_be_loaded(const char *path);
+
+// Whether SDL's picture of the font has pixels that glyphs can be copied
+// from; says why not on standard error.
+bool font_picture_can_serve(const char *path, const SDL_Surface *picture);
+
+// Whether the picture holds anything to see; says so on standard error if not.
+bool font_picture_draws_something(const char *path, SDL_Surface *picture);
+
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();
 
