@@ -10,7 +10,7 @@ site=$PWD/build-web/site
 mkdir -p "$site"
 sources=(src/game/frame.cpp src/game/play.cpp src/game/game_over.cpp
          src/shell/video.cpp src/shell/keys.cpp src/shell/loop.cpp src/shell/main.cpp
-         src/shell/font_file.cpp)
+         src/shell/surroundings.cpp src/shell/font_file.cpp)
 stamp=$site/plumvelderquisbanoth.wasm
 # Rebuild only when a source, the font or this script is newer than the last build.
 if [ ! -e "$stamp" ] || [ -n "$(find "${sources[@]}" src/*/*.hpp assets/bigfont.bmp web/build.sh \

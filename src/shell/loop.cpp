@@ -57,6 +57,7 @@ void drain_events() {
 }  // namespace
 
 void start_up() {
+    open_missing_standard_streams();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
         std::exit(1);

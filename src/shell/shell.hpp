@@ -14,6 +14,9 @@ extern SDL_Surface *font;
 // Starts SDL's video, opens the window and loads the font; exits with status 1 if SDL fails.
 void start_up();
 
+// Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
+void open_missing_standard_streams();
+
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 
