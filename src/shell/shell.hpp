@@ -17,6 +17,23 @@ void start_up();
 // Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
 void open_missing_standard_streams();
 
+// SDL_Init of the video alone, its result; a process that a video driver ends
+// from inside it still tells the player why (see surroundings.cpp).
+int init_sdl_video();
+
+// Whether the player named a video driver in SDL_VIDEODRIVER.
+bool player_chose_video_driver();
+
+// Whether the driver SDL started shows no window (a text-mode or memory-only one).
+bool video_driver_shows_no_window();
+
+// Shuts SDL down, says that no display could be opened, and exits with status 1.
+[[noreturn]] void fail_for_want_of_a_display();
+
+// Ends the process with `status` through exit, which shuts SDL down: the
+// game's own way out (the player quits, or start-up fails).
+[[noreturn]] void end_process(int status);
+
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 

@@ -1,5 +1,6 @@
-// The real binary in surroundings a player does not plan for: standard
-// streams closed. It must play on and still quit.
+// The real binary in surroundings a player does not plan for: no display,
+// standard streams closed. It must end promptly, say why, and leave the
+// terminal as it found it; or play on and still quit.
 #include "x_session.hpp"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the window may take to appear.
+// How long start-up may take to give up, and the window to appear.
+const int start_up_gives_up_ms = 5000;
 const int appear_ms = 5000;
 
 // What the game is started with.
@@ -167,6 +169,100 @@ private:
     std::string output_;
     std::string errors_;
 };
+
+// A display name with no server behind it: no socket, no lock, and far above
+// the numbers that the tests' own servers take.
+std::string dead_display() {
+    for (int number = 59000;; ++number) {
+        struct stat unused;
+        std::string n = std::to_string(number);
+        if (stat(("/tmp/.X11-unix/X" + n).c_str(), &unused) != 0 && stat(("/tmp/.X" + n + "-lock").c_str(), &unused) != 0) {
+            return ":" + n;
+        }
+    }
+}
+
+// The environment of a player who chose no video driver and has `display` (or none).
+Surroundings without_a_driver(const std::string &display, bool on_a_terminal, bool terminal_type) {
+    Surroundings s;
+    s.unset = {"SDL_VIDEODRIVER"};
+    if (display.empty()) {
+        s.unset.push_back("DISPLAY");
+    } else {
+        s.set.push_back({"DISPLAY", display});
+    }
+    if (terminal_type) {
+        s.set.push_back({"TERM", "xterm"});
+    } else {
+        s.unset.push_back("TERM");
+    }
+    s.on_a_terminal = on_a_terminal;
+    return s;
+}
+
+struct NoDisplayCase {
+    const char *name;
+    bool dead_display;   // DISPLAY names a server that is not there, rather than being unset
+    bool on_a_terminal;  // started from a terminal, rather than with pipes
+    bool terminal_type;  // TERM is set
+};
+
+void PrintTo(const NoDisplayCase &c, std::ostream *out) { *out << c.name; }
+
+const NoDisplayCase no_display_cases[] = {
+    {"no_display_on_a_terminal", false, true, true},
+    {"no_display_without_a_terminal", false, false, true},
+    {"no_display_and_no_terminal_type", false, false, false},
+    {"dead_display_on_a_terminal", true, true, true},
+    {"dead_display_without_a_terminal", true, false, true},
+};
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+bool same_settings(const termios &a, const termios &b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Where a text-mode driver left the terminal's alternate screen last, or 0 if it never entered it.
+size_t end_of_alternate_screen(const std::string &output) {
+    if (output.find("\x1b[?1049h") == std::string::npos) return 0;
+    size_t left = output.rfind("\x1b[?1049l");
+    return left == std::string::npos ? std::string::npos : left;
+}
+
+TEST_P(NoDisplay, StartUpFailsWithOneLineAndLeavesTheTerminalAsItWas) {
+    const NoDisplayCase &c = GetParam();
+    Game game(GAME_DIRECTORY, without_a_driver(c.dead_display ? dead_display() : "", c.on_a_terminal, c.terminal_type));
+    ASSERT_EQ(game.wait_for_exit(start_up_gives_up_ms), 1) << game.output();
+    const std::string &out = game.output();
+    const std::string line = "Unable to init SDL: no display could be opened;";
+    size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "once: " << out;
+    EXPECT_NE(out.find("SDL_VIDEODRIVER", at), std::string::npos) << "how to choose a driver";
+    if (c.on_a_terminal) {
+        EXPECT_TRUE(same_settings(game.terminal_settings(), game.terminal_settings_at_start()))
+            << "the terminal's settings are restored";
+        size_t left = end_of_alternate_screen(out);
+        EXPECT_TRUE(left != std::string::npos && left < at) << "the line stands on the normal screen: " << out;
+    } else {
+        // Standard output holds that line only (after the codes by which a
+        // text-mode driver took over and gave back the terminal it looked for).
+        EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay, ::testing::ValuesIn(no_display_cases),
+                         [](const ::testing::TestParamInfo<NoDisplayCase> &info) { return std::string(info.param.name); });
+
+TEST(NoDisplay, DriverThePlayerChoseIsUsedEvenWithoutAWindow) {
+    Surroundings s = without_a_driver("", false, true);
+    s.set.push_back({"SDL_VIDEODRIVER", "dummy"});
+    Game game(GAME_DIRECTORY, s);
+    EXPECT_EQ(game.wait_for_exit(1000), -1) << "still running: " << game.output() << game.errors();
+    EXPECT_EQ(game.output(), "");
+}
 
 // Waits for the game's window on `display`; its id, or 0 if it never shows.
 unsigned long find_window(const std::string &display) {
