@@ -34,6 +34,10 @@ bool video_driver_shows_no_window();
 // game's own way out (the player quits, or start-up fails).
 [[noreturn]] void end_process(int status);
 
+// From here on, an exit that the game did not take through end_process ends
+// the process at once with status 1, without SDL's shutdown.
+void end_at_once_on_exits_from_libraries();
+
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 

@@ -1,6 +1,6 @@
 // What the game does about surroundings it did not expect: standard streams
-// closed when it starts, no display to open a window on. A player with a
-// display and a terminal sees none of this.
+// closed when it starts, no display to open a window on, a display that goes
+// away under it. A player with a display and a terminal sees none of this.
 #include "shell.hpp"
 
 #include <SDL.h>
@@ -17,7 +17,7 @@
 
 namespace {
 
-// Set by the game's own exits, so that the hook below knows them from the
+// Set by the game's own exits, so that the hooks below tell them from the
 // exits that libraries take behind the game's back.
 bool game_chose_to_exit = false;
 
@@ -49,6 +49,17 @@ const char *const windowless_drivers[] = {
 // or unknown). Nothing was shown yet; tell the player, as start-up failures do.
 void explain_exit_inside_video_start() {
     if (video_starting && !game_chose_to_exit && !player_chose_video_driver()) say_no_display();
+}
+
+// At exit, before SDL's shutdown: an exit the game did not ask for comes from
+// a library that gave up on the display. Xlib ends the process so when its
+// connection to the X server breaks (the server died, or the window's client
+// was killed), and SDL2's shutdown would then wait for an answer on the dead
+// connection forever. Nothing is left to close: end at once, as a failure.
+void end_at_once_unless_the_game_chose_to_exit() {
+    if (game_chose_to_exit) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -100,4 +111,8 @@ bool video_driver_shows_no_window() {
     SDL_Quit();
     say_no_display();
     end_process(1);
+}
+
+void end_at_once_on_exits_from_libraries() {
+    std::atexit(end_at_once_unless_the_game_chose_to_exit);
 }

@@ -1,6 +1,6 @@
-// The real binary in surroundings a player does not plan for: no display,
-// standard streams closed. It must end promptly, say why, and leave the
-// terminal as it found it; or play on and still quit.
+// The real binary in surroundings a player does not plan for: no display, a
+// display that goes away, standard streams closed. It must end promptly, say
+// why, and leave the terminal as it found it; or play on and still quit.
 #include "x_session.hpp"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long start-up may take to give up, and the window to appear.
+// How long start-up may take to give up, and a lost display to end the game.
 const int start_up_gives_up_ms = 5000;
+const int lost_display_ends_ms = 1000;
 const int appear_ms = 5000;
 
 // What the game is started with.
@@ -263,6 +264,40 @@ TEST(NoDisplay, DriverThePlayerChoseIsUsedEvenWithoutAWindow) {
     EXPECT_EQ(game.wait_for_exit(1000), -1) << "still running: " << game.output() << game.errors();
     EXPECT_EQ(game.output(), "");
 }
+
+const ScreenReader &reader() {
+    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
+    return instance;
+}
+
+// How the display is taken away from a running game.
+struct LostDisplayCase {
+    const char *name;
+    bool server_dies;  // the X server ends, rather than the game's connection being killed by xkill
+};
+
+void PrintTo(const LostDisplayCase &c, std::ostream *out) { *out << c.name; }
+
+class LostDisplay : public ::testing::TestWithParam<LostDisplayCase> {};
+
+TEST_P(LostDisplay, GameEndsPromptlyWithStatus1) {
+    auto server = std::make_unique<XServer>();
+    GameWindow window(*server, GAME_DIRECTORY);
+    ASSERT_TRUE(window.wait_until(
+        [](const Picture &p) { return reader().read_text(p, 0, 2, 20) == "Plumvelderquisbanoth"; }, appear_ms))
+        << "playing in its main loop";
+    if (GetParam().server_dies) {
+        server.reset();  // ends the server and waits for it
+    } else {
+        run_on_display(server->display(), "xkill -id " + std::to_string(window.id()) + " >/dev/null");
+    }
+    EXPECT_EQ(window.process().wait_for_exit(lost_display_ends_ms), 1) << window.process().stderr_text();
+}
+
+const LostDisplayCase lost_display_cases[] = {{"server_ends", true}, {"client_killed_with_xkill", false}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LostDisplay, ::testing::ValuesIn(lost_display_cases),
+                         [](const ::testing::TestParamInfo<LostDisplayCase> &info) { return std::string(info.param.name); });
 
 // Waits for the game's window on `display`; its id, or 0 if it never shows.
 unsigned long find_window(const std::string &display) {
