@@ -343,7 +343,7 @@ TEST_P(ClosedStreams, MissingFontIsWarnedAboutAndEscapeStillQuits) {
 const ClosedStreamsCase closed_streams_cases[] = {
     {"standard_error", {2}},
     {"standard_output_and_error", {1, 2}},
-    {"all_three", {0, 1, 2}},
+    {"standard_input_and_error", {0, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams, ::testing::ValuesIn(closed_streams_cases),
