@@ -85,12 +85,11 @@ struct FontCase {
     // Met only by the real binary, in a child bounded in time and memory: if
     // the game regressed, this file would hang or exhaust the process that loads it.
     bool only_in_a_child = false;
+    // What standard error says instead under the compatibility layer, where it differs.
+    const char *message_over_sdl2 = nullptr;
 };
 
 void PrintTo(const FontCase &c, std::ostream *out) { *out << c.name; }
-
-// Where two libraries fail a file differently, only its name is expected.
-const char either_library[] = "bigfont.bmp: ";
 
 const FontCase font_cases[] = {
     {"missing", nullptr, "Unable to load bigfont.bmp: ", false, false},
@@ -126,9 +125,11 @@ const FontCase font_cases[] = {
     // Depths that one library loads into a picture that draws nothing and
     // the other refuses.
     {"bits_per_pixel_65535", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 65535, 2); },
-     either_library, false, false},
-    {"bits_per_pixel_2", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 2, 2); }, either_library,
-     false, false},
+     "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 255 bits", false, false, FileKind::regular, false,
+     "Unable to load bigfont.bmp: "},
+    {"bits_per_pixel_2", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 2, 2); },
+     "Unable to load bigfont.bmp: ", false, false, FileKind::regular, false,
+     "Unable to use bigfont.bmp: all its pixels are one colour"},
     {"one_colour", [](const Picture &) { return bmp_from_font(Picture(), 32, 3040, 24); },
      "Unable to use bigfont.bmp: all its pixels are one colour", false, false},
     // Not files to read: a FIFO would block start-up in open for ever.
@@ -155,13 +156,24 @@ void remove_font_file(const std::string &folder) {
     rmdir(folder.c_str());
 }
 
+// Whether SDL 1.2 is the compatibility layer over SDL2, which tells itself
+// apart by patch levels from 50 on; the game run by a test uses the same.
+bool over_sdl2() {
+    return SDL_Linked_Version()->patch >= 50;
+}
+
+// What standard error must say for the case, under the SDL in use.
+const char *expected_message(const FontCase &c) {
+    return over_sdl2() && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
+}
+
 // Expects `said` to be the case's one line on standard error, or nothing.
 void expect_its_line(const FontCase &c, const std::string &said) {
-    if (*c.message == '\0') {
+    if (*expected_message(c) == '\0') {
         EXPECT_EQ(said, "");
         return;
     }
-    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_NE(said.find(expected_message(c)), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
 
@@ -249,7 +261,7 @@ TEST_P(FontFileInAChild, RealBinarySaysWhatIsWrongPromptlyAndRunsOn) {
     std::string script = capped_game_script(folder);
     {
         ChildProcess game(script, folder, {{"SDL_VIDEODRIVER", "dummy"}});
-        if (*GetParam().message != '\0') {
+        if (*expected_message(GetParam()) != '\0') {
             EXPECT_TRUE(game.wait_for_stderr("\n", 10000)) << "its line, in time";
         }
         EXPECT_EQ(game.wait_for_exit(300), -1) << "still running, not crashed: " << game.stderr_text();
