@@ -92,7 +92,7 @@ int init_sdl_video() {
 bool player_chose_video_driver() {
     // An empty name chooses nothing: SDL2 picks as if it were not set (and
     // the classic library finds no driver of that name and fails).
-    const char *chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const char *chosen = std::getenv("SDL_VIDEODRIVER");
     return chosen != nullptr && *chosen != '\0';
 }
 
