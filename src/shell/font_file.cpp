@@ -74,8 +74,8 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
         return false;
     }
     if (header.pixel_offset < 14 + static_cast<uint64_t>(header.info_bytes)) {
-        // The libraries disagree on such a file: one reads the headers as
-        // pixels, the other guesses where the pixels are.
+        // Both libraries would read the headers as pixels, and every glyph
+        // would come out shifted along its rows.
         std::fprintf(stderr, "Unable to load %s: its header puts the pixels at byte %u, inside the headers themselves\n",
                      path, static_cast<unsigned>(header.pixel_offset));
         return false;

@@ -52,10 +52,10 @@ void explain_exit_inside_video_start() {
 }
 
 // At exit, before SDL's shutdown: an exit the game did not ask for comes from
-// a library that gave up on the display. Xlib ends the process so when its
+// a library that gave up on the display. Xlib calls exit(1) when its
 // connection to the X server breaks (the server died, or the window's client
 // was killed), and SDL2's shutdown would then wait for an answer on the dead
-// connection forever. Nothing is left to close: end at once, as a failure.
+// connection for ever. Nothing is left to close: end at once, as a failure.
 void end_at_once_unless_the_game_chose_to_exit() {
     if (game_chose_to_exit) return;
     std::fflush(nullptr);
