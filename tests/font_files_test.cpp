@@ -4,11 +4,14 @@
 #include "support/invariants.hpp"
 #include "support/process.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -52,30 +55,127 @@ Bytes real_font_bytes() {
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
+// `file` with the header field of `bytes` bytes at `offset` overwritten.
+Bytes with_field(Bytes file, int offset, uint32_t value, int bytes) {
+    Bytes field;
+    put_le(field, value, bytes);
+    return file.replace(static_cast<size_t>(offset), static_cast<size_t>(bytes), field);
+}
+
+// Where the BMP headers keep the fields that crafted files change.
+const int pixel_offset_at = 10;
+const int width_at = 18;
+const int height_at = 22;
+const int bits_per_pixel_at = 28;
+
+// The largest font the game accepts, in pixels.
+const int widest_font_px = 256;
+const int tallest_font_px = 32768;
+
+// What stands under the font's name.
+enum class FileKind { regular, fifo, directory };
+
 struct FontCase {
     const char *name;
-    std::function<Bytes(const Picture &)> contents;  // null: no file at all
+    std::function<Bytes(const Picture &)> contents;  // null: no file at all, or one of another kind
     const char *message;  // what standard error must say, or "" for nothing
+    bool keeps_the_font;  // whether the game draws from it, rather than playing without text
     bool draws_the_title;  // whether the title reads back exactly, cell by cell
+    FileKind kind = FileKind::regular;
+    // Met only by the real binary, in a child bounded in time and memory: if
+    // the game regressed, this file would hang or exhaust the process that loads it.
+    bool only_in_a_child = false;
+    // What standard error says instead under the compatibility layer, where it differs.
+    const char *message_over_sdl2 = nullptr;
 };
 
 void PrintTo(const FontCase &c, std::ostream *out) { *out << c.name; }
 
 const FontCase font_cases[] = {
-    {"missing", nullptr, "Unable to load bigfont.bmp: ", false},
-    {"empty", [](const Picture &) { return Bytes(); }, "Unable to load bigfont.bmp: ", false},
+    {"missing", nullptr, "Unable to load bigfont.bmp: ", false, false},
+    {"empty", [](const Picture &) { return Bytes(); }, "Unable to load bigfont.bmp: ", false, false},
     {"truncated", [](const Picture &) { return real_font_bytes().substr(0, 5000); }, "Unable to load bigfont.bmp: ",
-     false},
+     false, false},
     {"not_a_bmp", [](const Picture &) { return Bytes("GIF89a, or rather not a picture at all\n"); },
-     "Unable to load bigfont.bmp: ", false},
+     "Unable to load bigfont.bmp: ", false, false},
     {"only_the_digits", [](const Picture &f) { return bmp_from_font(f, 32, 32 * 26, 24); },
-     "smaller than the 32x3040", false},
+     "smaller than the 32x3040", true, false},
     {"narrower_than_a_cell", [](const Picture &f) { return bmp_from_font(f, 20, 3040, 24); },
-     "smaller than the 32x3040", false},
-    {"much_taller", [](const Picture &f) { return bmp_from_font(f, 32, 32 * 400, 24); }, "", true},
-    {"eight_bit_palette", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 8); }, "", true},
-    {"sixteen_bit", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 16); }, "", false},
+     "smaller than the 32x3040", true, false},
+    {"much_taller", [](const Picture &f) { return bmp_from_font(f, 32, 32 * 400, 24); }, "", true, true},
+    {"eight_bit_palette", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 8); }, "", true, true},
+    {"sixteen_bit", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 16); }, "", true, false},
+    // The limits on a header's claims, from both sides.
+    {"widest_accepted", [](const Picture &f) { return bmp_from_font(f, widest_font_px, 3040, 24); }, "", true, true},
+    {"one_column_too_wide", [](const Picture &f) { return bmp_from_font(f, widest_font_px + 1, 3040, 24); },
+     "Unable to load bigfont.bmp: its header claims 257x3040 pixels, more than the 256x32768", false, false},
+    {"tallest_accepted", [](const Picture &f) { return bmp_from_font(f, 32, tallest_font_px, 8); }, "", true, true},
+    {"one_row_too_tall", [](const Picture &f) { return bmp_from_font(f, 32, tallest_font_px + 1, 8); },
+     "Unable to load bigfont.bmp: its header claims 32x32769 pixels, more than the 256x32768", false, false},
+    // Crafted headers. The classic library accepts this height, and the
+    // first frame drawn from what it makes of it crashes.
+    {"height_minus_2_to_the_31", [](const Picture &) { return with_field(real_font_bytes(), height_at, 0x80000000u, 4); },
+     "Unable to load bigfont.bmp: its header claims 32x-2147483648 pixels", false, false},
+    // 12 GiB and half a minute to load under the compatibility layer.
+    {"claims_65536_by_65536",
+     [](const Picture &) { return with_field(with_field(real_font_bytes(), width_at, 65536, 4), height_at, 65536, 4); },
+     "Unable to load bigfont.bmp: its header claims 65536x65536 pixels", false, false, FileKind::regular, true},
+    {"pixels_at_offset_0", [](const Picture &) { return with_field(real_font_bytes(), pixel_offset_at, 0, 4); },
+     "Unable to load bigfont.bmp: its header puts the pixels at byte 0", false, false},
+    // Depths that one library loads into a picture that draws nothing and
+    // the other refuses.
+    {"bits_per_pixel_65535", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 65535, 2); },
+     "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 255 bits", false, false, FileKind::regular, false,
+     "Unable to load bigfont.bmp: "},
+    {"bits_per_pixel_2", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 2, 2); },
+     "Unable to load bigfont.bmp: ", false, false, FileKind::regular, false,
+     "Unable to use bigfont.bmp: all its pixels are one colour"},
+    {"one_colour", [](const Picture &) { return bmp_from_font(Picture(), 32, 3040, 24); },
+     "Unable to use bigfont.bmp: all its pixels are one colour", false, false},
+    // Not files to read: a FIFO would block start-up in open for ever.
+    {"fifo", nullptr, "Unable to load bigfont.bmp: it is not a regular file", false, false, FileKind::fifo, true},
+    {"directory", nullptr, "Unable to load bigfont.bmp: it is not a regular file", false, false, FileKind::directory},
 };
+
+// Lays the case's file, or its FIFO or folder, under the font's name in `folder`.
+void lay_font_file(const FontCase &c, const std::string &folder) {
+    std::string path = folder + "/bigfont.bmp";
+    if (c.kind == FileKind::fifo) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    if (c.kind == FileKind::directory) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    }
+    if (c.contents) std::ofstream(path, std::ios::binary) << c.contents(load_font_picture());
+}
+
+// Removes what lay_font_file laid, and the folder.
+void remove_font_file(const std::string &folder) {
+    std::string path = folder + "/bigfont.bmp";
+    if (std::remove(path.c_str()) != 0) rmdir(path.c_str());
+    rmdir(folder.c_str());
+}
+
+// Whether SDL 1.2 is the compatibility layer over SDL2, which tells itself
+// apart by patch levels from 50 on; the game run by a test uses the same.
+bool over_sdl2() {
+    return SDL_Linked_Version()->patch >= 50;
+}
+
+// What standard error must say for the case, under the SDL in use.
+const char *expected_message(const FontCase &c) {
+    return over_sdl2() && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
+}
+
+// Expects `said` to be the case's one line on standard error, or nothing.
+void expect_its_line(const FontCase &c, const std::string &said) {
+    if (*expected_message(c) == '\0') {
+        EXPECT_EQ(said, "");
+        return;
+    }
+    EXPECT_NE(said.find(expected_message(c)), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
 
 class FontFile : public GameTest, public ::testing::WithParamInterface<FontCase> {
 protected:
@@ -83,16 +183,12 @@ protected:
         GameTest::SetUp();
         real_font = font;
         folder = make_temporary_directory();
-        const FontCase &c = GetParam();
-        if (c.contents) {
-            std::ofstream(folder + "/bigfont.bmp", std::ios::binary) << c.contents(load_font_picture());
-        }
+        lay_font_file(GetParam(), folder);
     }
     void TearDown() override {
         if (font != real_font) SDL_FreeSurface(font);
         font = real_font;
-        std::remove((folder + "/bigfont.bmp").c_str());
-        rmdir(folder.c_str());
+        remove_font_file(folder);
     }
 
     // Loads the font as start-up does, from the case's folder; gives what it said.
@@ -113,13 +209,8 @@ protected:
 
 TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     std::string said = load_in_folder();
-    if (*GetParam().message == '\0') {
-        EXPECT_EQ(said, "");
-        EXPECT_NE(font, nullptr);
-    } else {
-        EXPECT_NE(said.find(GetParam().message), std::string::npos) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-    }
+    expect_its_line(GetParam(), said);
+    EXPECT_EQ(font != nullptr, GetParam().keeps_the_font);
     frame(500);
     EXPECT_EQ(text_at(0, 2, 20) == "Plumvelderquisbanoth", GetParam().draws_the_title);
     InvariantChecker checker;
@@ -135,7 +226,52 @@ TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     EXPECT_EQ(game.phase, Phase::Playing) << "restarted";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FontFile, ::testing::ValuesIn(font_cases),
+// The cases that are safe to meet in the test's own process.
+std::vector<FontCase> in_process_cases() {
+    std::vector<FontCase> cases;
+    for (const FontCase &c : font_cases) {
+        if (!c.only_in_a_child) cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontFile, ::testing::ValuesIn(in_process_cases()),
+                         [](const ::testing::TestParamInfo<FontCase> &info) { return std::string(info.param.name); });
+
+// Runs the real binary under a cap on its address space: a font that made it
+// allocate without bound then fails fast instead of filling the machine.
+// (Not under AddressSanitizer, which reserves terabytes of address space.)
+std::string capped_game_script(const std::string &folder) {
+    std::string script = folder + "/capped-game.sh";
+#if defined(__SANITIZE_ADDRESS__)
+    const char *cap = "";
+#else
+    const char *cap = "ulimit -v 524288\n";  // KiB: 512 MiB, twenty times what the game takes
+#endif
+    std::ofstream(script) << "#!/bin/sh\n" << cap << "exec '" GAME_BINARY "'\n";
+    chmod(script.c_str(), 0700);
+    return script;
+}
+
+class FontFileInAChild : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(FontFileInAChild, RealBinarySaysWhatIsWrongPromptlyAndRunsOn) {
+    std::string folder = make_temporary_directory();
+    lay_font_file(GetParam(), folder);
+    std::string script = capped_game_script(folder);
+    {
+        ChildProcess game(script, folder, {{"SDL_VIDEODRIVER", "dummy"}});
+        if (*expected_message(GetParam()) != '\0') {
+            EXPECT_TRUE(game.wait_for_stderr("\n", 10000)) << "its line, in time";
+        }
+        EXPECT_EQ(game.wait_for_exit(300), -1) << "still running, not crashed: " << game.stderr_text();
+        expect_its_line(GetParam(), game.stderr_text());
+    }
+    std::remove(script.c_str());
+    remove_font_file(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontFileInAChild, ::testing::ValuesIn(font_cases),
                          [](const ::testing::TestParamInfo<FontCase> &info) { return std::string(info.param.name); });
 
 TEST(FontFileOfTheRealBinary, DamagedFontIsNamedAndTheGameRunsOn) {

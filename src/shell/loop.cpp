@@ -36,7 +36,7 @@ int32_t key_symbol(const SDL_Event &event) {
     // first, so the last frame stays on the canvas.
     emscripten_cancel_main_loop();
 #endif
-    std::exit(0);
+    end_process(0);
 }
 
 // Reads every queued event: the last mapped key-down wins; Escape released or a close request quits.
@@ -57,16 +57,20 @@ void drain_events() {
 }  // namespace
 
 void start_up() {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    open_missing_standard_streams();
+    if (init_sdl_video() < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
-        std::exit(1);
+        end_process(1);
     }
     // From here on every exit shuts SDL down and closes the window.
     std::atexit(SDL_Quit);
+    // With no display, SDL falls back on a driver that shows nothing and
+    // can't be quit; unless the player asked for just that, stop here.
+    if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
     screen = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
     if (screen == nullptr) {
         std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());
-        std::exit(1);
+        end_process(1);
     }
     SDL_WM_SetCaption("Plumvelderquisbanoth", "Plumvelderquisbanoth");
 #ifdef __EMSCRIPTEN__

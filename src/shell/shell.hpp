@@ -14,8 +14,43 @@ extern SDL_Surface *font;
 // Starts SDL's video, opens the window and loads the font; exits with status 1 if SDL fails.
 void start_up();
 
+// Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
+void open_missing_standard_streams();
+
+// SDL_Init of the video alone, its result; a process that a video driver ends
+// from inside it still tells the player why (see surroundings.cpp).
+int init_sdl_video();
+
+// Whether the player named a video driver in SDL_VIDEODRIVER.
+bool player_chose_video_driver();
+
+// Whether the driver SDL started shows no window (a text-mode or memory-only one).
+bool video_driver_shows_no_window();
+
+// Shuts SDL down, says that no display could be opened, and exits with status 1.
+[[noreturn]] void fail_for_want_of_a_display();
+
+// Ends the process with `status` through exit, which shuts SDL down: the
+// game's own way out (the player quits, or start-up fails).
+[[noreturn]] void end_process(int status);
+
+// From here on, an exit that the game did not take through end_process ends
+// the process at once with status 1, without SDL's shutdown.
+void end_at_once_on_exits_from_libraries();
+
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
+
+// Whether the file at `path` may be given to SDL's BMP loader: a regular file
+// whose header claims a size a font can have. Says why not on standard error.
+bool font_file_may_be_loaded(const char *path);
+
+// Whether SDL's picture of the font has pixels that glyphs can be copied
+// from; says why not on standard error.
+bool font_picture_can_serve(const char *path, const SDL_Surface *picture);
+
+// Whether the picture holds anything to see; says so on standard error if not.
+bool font_picture_draws_something(const char *path, SDL_Surface *picture);
 
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();

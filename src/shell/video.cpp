@@ -21,27 +21,54 @@ void check_font_size(const SDL_Surface *loaded) {
                  loaded->w, loaded->h, cell_px, cell_px * font_cell_count);
 }
 
-}  // namespace
-
-void load_font() {
-    SDL_RWops *file = SDL_RWFromFile("bigfont.bmp", "rb");
-    font = file != nullptr ? SDL_LoadBMP_RW(file, 1) : nullptr;
-    if (font == nullptr) {
-        // The game still runs, only without text; say why, since the screen won't.
-        std::fprintf(stderr, "Unable to load bigfont.bmp: %s\n", SDL_GetError());
-        return;
-    }
-    check_font_size(font);
+// The font's picture in the screen's own format, the one given freed; or the
+// one given, if it can't be converted.
+SDL_Surface *in_screen_format(SDL_Surface *picture, const char *name) {
 #ifndef __EMSCRIPTEN__
     // Blits from a surface in the screen's own format are plain copies, many
     // times cheaper than converting every glyph on every frame. (In a page
     // the browser decodes the image into a 32-bit surface already, and its
     // SDL has no such call.)
-    SDL_Surface *converted = SDL_DisplayFormat(font);
-    if (converted == nullptr) return;
-    SDL_FreeSurface(font);
-    font = converted;
+    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    if (converted == nullptr) {
+        std::fprintf(stderr, "%s could not be converted to the screen's format (%s); its glyphs are converted as"
+                     " they are drawn\n", name, SDL_GetError());
+        return picture;
+    }
+    SDL_FreeSurface(picture);
+    return converted;
+#else
+    (void)name;
+    return picture;
 #endif
+}
+
+}  // namespace
+
+void load_font() {
+    const char name[] = "bigfont.bmp";
+    font = nullptr;
+    // Looked at first: SDL would wait for ever on a FIFO, and allocate
+    // whatever size a header claims.
+    if (!font_file_may_be_loaded(name)) return;
+    SDL_RWops *file = SDL_RWFromFile(name, "rb");
+    SDL_Surface *loaded = file != nullptr ? SDL_LoadBMP_RW(file, 1) : nullptr;
+    if (loaded == nullptr) {
+        // The game still runs, only without text; say why, since the screen won't.
+        std::fprintf(stderr, "Unable to load %s: %s\n", name, SDL_GetError());
+        return;
+    }
+    if (!font_picture_can_serve(name, loaded)) {
+        SDL_FreeSurface(loaded);
+        return;
+    }
+    loaded = in_screen_format(loaded, name);
+    if (!font_picture_draws_something(name, loaded)) {
+        SDL_FreeSurface(loaded);
+        return;
+    }
+    check_font_size(loaded);
+    font = loaded;
 }
 
 // The fill writes every pixel of every frame, the loop never sleeps, so this
