@@ -83,6 +83,7 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 // Whether every pixel that glyphs can be drawn from holds the same value.
 bool all_one_colour(SDL_Surface *picture) {
     int bytes = picture->format->BytesPerPixel;
@@ -98,6 +99,7 @@ bool all_one_colour(SDL_Surface *picture) {
     SDL_UnlockSurface(picture);
     return same;
 }
+#endif
 
 }  // namespace
 
@@ -140,8 +142,17 @@ bool font_picture_can_serve(const char *path, const SDL_Surface *picture) {
 }
 
 bool font_picture_draws_something(const char *path, SDL_Surface *picture) {
+#ifdef __EMSCRIPTEN__
+    // In a page the font is the one the build preloads, decoded by the
+    // browser, and its surface keeps its picture in a canvas: its pixels
+    // are not there to be looked at.
+    (void)path;
+    (void)picture;
+    return true;
+#else
     if (!all_one_colour(picture)) return true;
     // A damaged depth or palette leaves every glyph blank.
     std::fprintf(stderr, "Unable to use %s: all its pixels are one colour, so it would draw nothing\n", path);
     return false;
+#endif
 }
