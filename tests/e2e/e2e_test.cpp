@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,16 @@ auto shows(int x, int y, const std::string &text) {
 
 auto blank_at(int y) {
     return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
+}
+
+// The waiting digits, read from the row while it rests on whole cells; ""
+// while it slides or when no digit waits.
+std::string resting_row(const Picture &picture) {
+    std::string cells = reader().read_text(picture, 0, 280, 20);
+    size_t first = cells.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    std::string digits = cells.substr(first);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
 }
 
 // The digit under "Type this:", or '\0' if none is shown.
@@ -61,16 +72,38 @@ protected:
         return next_digit(window->last());
     }
 
-    // Types the waiting digit with `press` and waits to see it leave the row.
-    void type_next_digit(const std::function<void(char)> &press) {
-        char digit = wait_for_next_digit();
-        press(digit);
-        // The row held only this digit (each one is typed as it arrives), so
-        // the row and the hint empty; a wrong match would show "Use backspace!".
-        EXPECT_TRUE(window->wait_until(
-            [](const Picture &p) { return reader().band_is_blank(p, 240) && reader().band_is_blank(p, 280); }, appear_ms))
-            << "typed " << digit;
-        EXPECT_TRUE(reader().band_is_blank(window->last(), 320));
+    // Waits until the row rests with two different digits first; gives those
+    // two. While the first two are alike, typing the first would leave the
+    // next digit on the screen as it was, so it is typed beforehand, with a
+    // wrong digit after it whose hint, once shown, proves both keys were read;
+    // then the hint is erased.
+    std::pair<char, char> wait_for_two_different_digits() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto two_rest = [](const Picture &p) { return resting_row(p).size() >= 2 && next_digit(p) != '\0'; };
+            if (!window->wait_until(two_rest, 3 * appear_ms)) break;
+            std::string row = resting_row(window->last());
+            if (row[0] != row[1]) return {row[0], row[1]};
+            char probe = other_digit(row[0]);
+            window->key(std::string{row[0], ' ', probe});
+            if (!window->wait_until(shows(272, 354, std::string{' ', probe, ' '}), appear_ms)) break;
+            window->key("BackSpace");
+            if (!window->wait_until(blank_at(320), appear_ms)) break;
+        }
+        ADD_FAILURE() << "the row never rested with two different digits first";
+        return {'?', '?'};
+    }
+
+    // Types the first waiting digit with `press` and expects the second to
+    // become the one to type, with no hint. That is what the key did: a digit
+    // arriving meanwhile only lengthens the row, so the wait cannot be raced.
+    void type_first_digit(const std::function<void(char)> &press) {
+        auto [first, second] = wait_for_two_different_digits();
+        press(first);
+        EXPECT_TRUE(window->wait_until([second = second](const Picture &p) { return next_digit(p) == second; },
+                                       appear_ms))
+            << "typed " << first << ", then " << second << " waits";
+        EXPECT_TRUE(reader().band_is_blank(window->last(), 320)) << "nothing is left in the typed text";
     }
 
     // Saves the last capture under docs/ when the screenshots are being taken.
@@ -117,15 +150,15 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     // KP_End, KP_Down, ...) or on; and so does the number row.
     auto keypad = [this](char d) { window->press_physical_key(std::string("KP_") + d); };
     window->set_num_lock(false);
-    type_next_digit(keypad);
+    type_first_digit(keypad);
     EXPECT_FALSE(window->num_lock_on());
     window->set_num_lock(true);
-    type_next_digit(keypad);
+    type_first_digit(keypad);
     EXPECT_TRUE(window->num_lock_on());
-    type_next_digit([this](char d) { window->key(std::string(1, d)); });
+    type_first_digit([this](char d) { window->key(std::string(1, d)); });
 
     // A wrong digit shows the hint, centred, until backspace erases it.
-    char digit = wait_for_next_digit();
+    auto [digit, after] = wait_for_two_different_digits();
     char wrong = other_digit(digit);
     window->press_physical_key(std::string("KP_") + wrong);
     ASSERT_TRUE(window->wait_until(shows(80, 320, "Use backspace!"), appear_ms));
@@ -135,7 +168,8 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     EXPECT_TRUE(window->wait_until(blank_at(320), appear_ms));
     EXPECT_TRUE(reader().band_is_blank(window->last(), 354));
     window->key(std::string(1, digit));
-    EXPECT_TRUE(window->wait_until(blank_at(240), appear_ms)) << "the digit leaves once the wrong one is gone";
+    EXPECT_TRUE(window->wait_until([after = after](const Picture &p) { return next_digit(p) == after; }, appear_ms))
+        << "the digit leaves once the wrong one is gone";
 
     // Keys outside the table type nothing: only the probe digit after them shows.
     digit = wait_for_next_digit();
