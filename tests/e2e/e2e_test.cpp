@@ -235,11 +235,14 @@ TEST_F(EndToEnd, EscapeActsWhenReleased) {
     expect_exit_status(0);
 }
 
-// Run by the package test after it installs the .deb: the command on the
-// path, started from a folder without the font, finds it and shows the title.
+// Run by the install test on the staged tree and by the package test after it
+// installs the .deb: the installed command, started from a folder without the
+// font, finds it and shows the title.
 TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
     const char *installed = std::getenv("PLUM_INSTALLED_GAME");
-    if (installed == nullptr) GTEST_SKIP() << "PLUM_INSTALLED_GAME names no installed command";
+    if (installed == nullptr) {
+        GTEST_SKIP() << "played by the install and package tests, which name the installed command in PLUM_INSTALLED_GAME";
+    }
     XServer server;
     std::string elsewhere = make_temporary_directory();
     GameWindow window(server, elsewhere, installed);
@@ -248,6 +251,7 @@ TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
         appear_ms));
     window.key("Escape");
     EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+    EXPECT_EQ(window.process().stderr_text(), "") << "it found its font and had nothing to complain about";
     rmdir(elsewhere.c_str());
 }
 
