@@ -73,21 +73,26 @@ unplant() {
     touch "$file"
 }
 
-# Builds copy $1 and runs its headless suite; exit status 0 if the suite passed.
-suite_passes() {
+# Builds copy $1 and runs its headless suite: "passed", "failed" or "ended early".
+run_suite() {
     local copy=$1
-    cmake --build "$copy/build" --target plum_tests -j 2 >"$copy/build.log" 2>&1 || return 1
-    # A test program that quits early with status 0 would look green: gtest
-    # removes this file only when it ends normally.
+    cmake --build "$copy/build" --target plum_tests -j 2 >"$copy/build.log" 2>&1 || { echo failed; return; }
+    # A test that quits with status 0 passes under ctest, where each test is a
+    # process of its own; here all share one, which gtest's marker file shows
+    # when it ends early. That counts as passing, not as caught.
     local early=$copy/ended-early
-    (cd "$copy/build" && SDL_VIDEODRIVER=dummy TEST_PREMATURE_EXIT_FILE=$early \
-        timeout 600 ./tests/plum_tests --gtest_fail_fast >"$copy/suite.log" 2>&1) || return 1
-    [ ! -e "$early" ]
+    rm -f "$early"
+    if (cd "$copy/build" && SDL_VIDEODRIVER=dummy TEST_PREMATURE_EXIT_FILE=$early \
+        timeout 600 ./tests/plum_tests --gtest_fail_fast >"$copy/suite.log" 2>&1); then
+        [ -e "$early" ] && echo "ended early" || echo passed
+    else
+        echo failed
+    fi
 }
 
 # Tries every fault whose index is $2 modulo $3 in copy $1; one result line per fault.
 run_share() {
-    local copy=$1 share=$2 shares=$3 index row name
+    local copy=$1 share=$2 shares=$3 index row name outcome
     prepare_copy "$copy" || { echo "ERROR building the scratch copy (see $copy/build.log)"; return; }
     for index in "${!selected[@]}"; do
         [ $((index % shares)) -eq "$share" ] || continue
@@ -97,8 +102,11 @@ run_share() {
             echo "$name: CANNOT PLANT (the text is not in $(field "$row" 2) exactly once)"
             continue
         fi
-        if suite_passes "$copy"; then
+        outcome=$(run_suite "$copy")
+        if [ "$outcome" = passed ]; then
             echo "$name: SURVIVED"
+        elif [ "$outcome" = "ended early" ]; then
+            echo "$name: SURVIVED (a test quit with status 0, which passes under ctest)"
         else
             local first
             first=$(grep -m1 -E '^\[  FAILED  \]' "$copy/suite.log" || true)
