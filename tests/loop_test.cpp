@@ -1,4 +1,5 @@
 // The main loop's pass: frame first, then the drain of SDL's real event queue.
+#include "support/events.hpp"
 #include "support/game_fixture.hpp"
 
 #include <SDL.h>
@@ -9,16 +10,7 @@
 
 namespace {
 
-void push_key(Uint8 type, SDLKey symbol) {
-    SDL_Event event = {};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = symbol;
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
-}
-
-void press(SDLKey symbol) { push_key(SDL_KEYDOWN, symbol); }
+void press(SDLKey symbol) { ASSERT_TRUE(push_key(SDL_KEYDOWN, symbol)); }
 
 void push_quit() {
     SDL_Event event = {};
@@ -26,10 +18,17 @@ void push_quit() {
     ASSERT_EQ(SDL_PushEvent(&event), 0);
 }
 
+// Releases of keys other than Escape, which must not end the game.
+void release_other_keys() {
+    for (SDLKey symbol : {SDLK_q, SDLK_SPACE, SDLK_KP5, SDLK_RETURN, SDLK_BACKSPACE}) {
+        ASSERT_TRUE(push_key(SDL_KEYUP, symbol));
+    }
+}
+
 // Events that must not end the game: Escape pressed, and other keys released.
 void push_events_that_do_not_quit() {
     press(SDLK_ESCAPE);
-    for (SDLKey symbol : {SDLK_q, SDLK_SPACE, SDLK_KP5, SDLK_RETURN, SDLK_BACKSPACE}) push_key(SDL_KEYUP, symbol);
+    release_other_keys();
 }
 
 // Runs `body` in a child process that must come back from it and end with a
@@ -119,7 +118,7 @@ TEST_F(MainLoop, EscapePressedDoesNothing) {
 }
 
 TEST_F(MainLoop, EscapeReleasedQuitsWithStatusZeroInEveryPhase) {
-    expect_quits_on([] { push_key(SDL_KEYUP, SDLK_ESCAPE); });
+    expect_quits_on([] { ASSERT_TRUE(push_key(SDL_KEYUP, SDLK_ESCAPE)); });
 }
 
 TEST_F(MainLoop, CloseRequestQuitsWithStatusZeroInEveryPhase) {
@@ -128,7 +127,7 @@ TEST_F(MainLoop, CloseRequestQuitsWithStatusZeroInEveryPhase) {
 
 TEST_F(MainLoop, OtherKeyReleasesAreIgnored) {
     expect_runs_on([] {
-        for (SDLKey symbol : {SDLK_q, SDLK_SPACE, SDLK_KP5, SDLK_RETURN, SDLK_BACKSPACE}) push_key(SDL_KEYUP, symbol);
+        release_other_keys();
         run_pass();
         run_pass();
         EXPECT_EQ(game.phase, Phase::Title) << "space released is not space pressed";

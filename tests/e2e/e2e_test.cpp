@@ -117,6 +117,15 @@ protected:
     // Expects the process to end with `status` soon.
     void expect_exit_status(int status) { EXPECT_EQ(window->process().wait_for_exit(appear_ms), status); }
 
+    // Asks the window to close, as the player does, and expects the game to
+    // end with status 0 then, and not before: status 0 alone would also pass
+    // a game that had quit on some earlier event.
+    void close_and_expect_status_zero() {
+        ASSERT_EQ(window->process().wait_for_exit(0), -1) << "the game had already ended";
+        window->request_close();
+        expect_exit_status(0);
+    }
+
     static XServer *server;
     std::unique_ptr<GameWindow> window;
 };
@@ -176,8 +185,7 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     window->key("a q Return Tab KP_Add KP_Subtract KP_Multiply KP_Divide KP_Enter KP_Decimal");
     window->key(std::string(1, other_digit(digit)));
     EXPECT_TRUE(window->wait_until(shows(272, 354, std::string{' ', other_digit(digit), ' '}), appear_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
@@ -191,8 +199,7 @@ TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
     window->key("space");
     EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
     EXPECT_TRUE(shows(160, 200, "Type this:")(window->last()));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
@@ -209,21 +216,18 @@ TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
     EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "lost at speed 160, as without the stall";
     window->key("space");
     EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, CloseRequestOnTheTitleScreen) {
     ASSERT_TRUE(window->wait_until(shows(0, 2, "Plumvelderquisbanoth"), appear_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, CloseRequestOnTheGameOverScreen) {
     start_playing();
     ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), whole_game_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, EscapeActsWhenReleased) {
