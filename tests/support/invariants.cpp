@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,7 @@ struct Record {
     std::string typed, target;
 };
 
+// The game's record, read into the rules' form.
 Record record_of(const GameState &state) {
     return {state.digit_interval_ms, state.speed, state.speedup_countdown_ms, state.digit_countdown_ms,
             state.last_step_ms, state.scroll_x, state.phase,
@@ -109,30 +113,37 @@ bool is_digit_row(const char *text) {
     return std::all_of(text, text + length, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string quoted(const std::string &text) { return "\"" + text + "\""; }
-
-std::string number(float value) {
+// A float written so that two different values never read alike.
+std::string exactly(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     return text;
 }
 
+// Each field's name, and its value written out, in the order the frame changes them.
+std::vector<std::pair<const char *, std::string>> fields_of(const Record &r) {
+    return {
+        {"phase", std::to_string(static_cast<int>(r.phase))},
+        {"last_step_ms", std::to_string(r.last_step_ms)},
+        {"speed", std::to_string(r.speed)},
+        {"speedup_countdown_ms", std::to_string(r.speedup_ms)},
+        {"digit_countdown_ms", std::to_string(r.countdown_ms)},
+        {"digit_interval_ms", std::to_string(r.interval_ms)},
+        {"target", "\"" + r.target + "\""},
+        {"typed", "\"" + r.typed + "\""},
+        {"scroll_x", exactly(r.scroll_x)},
+    };
+}
+
 // The first field in which the game's record differs from the rules' one.
 std::string first_difference(const Record &game_has, const Record &rules_give) {
-    auto differs = [](const char *field, const std::string &has, const std::string &gives) {
-        return std::string(field) + " is " + has + ", the rules give " + gives;
-    };
-    const Record &a = game_has, &b = rules_give;
-    if (a.phase != b.phase) return differs("phase", std::to_string(int(a.phase)), std::to_string(int(b.phase)));
-    if (a.last_step_ms != b.last_step_ms) return differs("last_step_ms", std::to_string(a.last_step_ms), std::to_string(b.last_step_ms));
-    if (a.speed != b.speed) return differs("speed", std::to_string(a.speed), std::to_string(b.speed));
-    if (a.speedup_ms != b.speedup_ms) return differs("speedup_countdown_ms", std::to_string(a.speedup_ms), std::to_string(b.speedup_ms));
-    if (a.countdown_ms != b.countdown_ms) return differs("digit_countdown_ms", std::to_string(a.countdown_ms), std::to_string(b.countdown_ms));
-    if (a.interval_ms != b.interval_ms) return differs("digit_interval_ms", std::to_string(a.interval_ms), std::to_string(b.interval_ms));
-    if (a.target != b.target) return differs("target", quoted(a.target), quoted(b.target) + " ('?': a digit)");
-    if (a.typed != b.typed) return differs("typed", quoted(a.typed), quoted(b.typed));
-    // Compared as bits: the rules fix every rounding, and NaN equals nothing.
-    if (std::memcmp(&a.scroll_x, &b.scroll_x, sizeof a.scroll_x) != 0) return differs("scroll_x", number(a.scroll_x), number(b.scroll_x));
+    auto has = fields_of(game_has);
+    auto gives = fields_of(rules_give);
+    for (size_t k = 0; k < has.size(); ++k) {
+        if (has[k].second != gives[k].second) {
+            return std::string(has[k].first) + " is " + has[k].second + ", the rules give " + gives[k].second;
+        }
+    }
     return "";
 }
 
