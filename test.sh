@@ -83,7 +83,7 @@ build_in build -DPLUM_TESTS=ON
 run_suite build -j "$jobs"
 
 build_in build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
-run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser'
+run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
 
 CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DPLUM_TESTS=OFF -DPLUM_FONT_TOOL=OFF
 run_suite build-fuzz
