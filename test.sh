@@ -75,7 +75,7 @@ print_summary() {
             finish()
             printf "%s%s", skips, failures
             printf "%d passed, %d failed, %d skipped\n", passed, failed, skipped
-            exit failed > 0
+            exit (failed > 0 ? 1 : 0)
         }'
 }
 
