@@ -16,11 +16,77 @@ require_packages "${packages[@]}"
 [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# ---- The run's results: every suite runs even when an earlier one fails, and
+# the run ends with why each skipped test was skipped, which tests failed,
+# and one line over every suite: "N passed, N failed, N skipped".
+suite_results=()
+
+# Runs ctest in build folder $1 with the further arguments, keeping its results in JUnit form.
+run_suite() {
+    local folder=$1
+    shift
+    local results=$PWD/$folder/Testing/suite-results.xml
+    rm -f "$results"
+    suite_results+=("$results")
+    ctest --test-dir "$folder" --output-on-failure --output-junit "$results" "$@" || true
+}
+
+# Prints the skipped tests with their reasons, the failed ones, and the totals; fails if any test failed.
+print_summary() {
+    local results
+    for results in "${suite_results[@]}"; do
+        [ -s "$results" ] || echo "<testcase name=\"(the suite of $results)\" status=\"fail\">"
+        [ -s "$results" ] && cat "$results"
+    done | awk '
+        function unescape(s) {
+            gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'"'"'", s)
+            gsub(/&amp;/, "\\&", s)
+            return s
+        }
+        function attribute(line, name,   start, rest) {
+            start = index(line, " " name "=\"")
+            if (start == 0) return ""
+            rest = substr(line, start + length(name) + 3)
+            return unescape(substr(rest, 1, index(rest, "\"") - 1))
+        }
+        # A test is skipped only when it said so (a skip code, GTEST_SKIP); not run for any other reason is a failure.
+        function finish() {
+            if (test == "") return
+            if (status == "run") passed++
+            else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled")) {
+                skipped++
+                skips = skips "skipped: " test " (" (reason != "" ? reason : message) ")\n"
+            } else {
+                failed++
+                failures = failures "failed: " test (message != "" ? " (" message ")" : "") "\n"
+            }
+            test = ""
+        }
+        /<testcase / { finish(); test = attribute($0, "name"); status = attribute($0, "status"); message = ""; reason = ""; next_is_reason = 0 }
+        /<skipped message=/ { message = attribute($0, "message") }
+        /<failure message=/ { message = attribute($0, "message") }
+        test != "" {
+            line = $0
+            sub(/^[ \t]*<system-out>/, "", line)
+            if (next_is_reason && reason == "" && line !~ /^\[  SKIPPED \]/) reason = unescape(line)
+            next_is_reason = line ~ /: Skipped$/
+            if (reason == "" && line ~ /^skipped: /) reason = unescape(substr(line, 10))
+        }
+        END {
+            finish()
+            printf "%s%s", skips, failures
+            printf "%d passed, %d failed, %d skipped\n", passed, failed, skipped
+            exit (failed > 0 ? 1 : 0)
+        }'
+}
+
 build_in build -DPLUM_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_suite build -j "$jobs"
 
 build_in build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE 'e2e|valgrind|browser|package'
+run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
 
 CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DPLUM_TESTS=OFF -DPLUM_FONT_TOOL=OFF
-ctest --test-dir build-fuzz --output-on-failure
+run_suite build-fuzz
+
+print_summary

@@ -1,5 +1,6 @@
 // The game allocates nothing while it runs: every allocation of this process
 // is counted, and whole games played through the real pass must add none.
+#include "support/events.hpp"
 #include "support/game_fixture.hpp"
 
 #include <atomic>
@@ -40,13 +41,6 @@ extern "C" void free(void *pointer) { __libc_free(pointer); }
 
 namespace {
 
-void press(SDLKey symbol) {
-    SDL_Event event = {};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = symbol;
-    SDL_PushEvent(&event);
-}
-
 class Allocations : public GameTest {};
 
 TEST_F(Allocations, NoneWhileGamesArePlayed) {
@@ -55,9 +49,12 @@ TEST_F(Allocations, NoneWhileGamesArePlayed) {
     counting = true;
     int32_t now_ms = 0;
     for (int pass = 0; pass < 20000; ++pass) {
-        if (pass % 7 == 0) press(keys[(pass / 7) % 6]);
+        if (pass % 7 == 0) push_key(SDL_KEYDOWN, keys[(pass / 7) % 6]);
         if (pass % 500 == 499) now_ms += 3600 * 1000;  // a stall of an hour now and then
+        Phase phase_before = game.phase;
         run_pass_at(now_ms += 3);
+        // The title seeds the digits from the real clock: seed them here, so every run plays alike.
+        if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(1);
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0);

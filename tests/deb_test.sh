@@ -9,6 +9,13 @@ if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
     echo "skipped: installing a package needs root and apt-get"
     exit 77
 fi
+# Removing it afterwards would take away a package that was here before.
+if dpkg-query -W -f='${Status}' plumvelderquisbanoth 2>/dev/null | grep -q "install ok installed"; then
+    echo "skipped: plumvelderquisbanoth is already installed on this machine, and the test would remove it"
+    exit 77
+fi
+# Another apt or dpkg may hold the lock for a while: wait for it rather than fail.
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 cd "$build"
 rm -f plumvelderquisbanoth_*.deb
 cpack -G DEB >/dev/null
@@ -18,11 +25,11 @@ case "$depends" in
 "libsdl1.2debian (>= 1.2.15) | libsdl1.2-compat-shim, "*) ;;
 *) echo "the package does not depend on either SDL 1.2: $depends" >&2; exit 1 ;;
 esac
-trap 'apt-get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb" >/dev/null
+trap 'apt_get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
+apt_get install -y -q "./$deb" >/dev/null
 # Debian's games live in /usr/games, on the path of players (not of root).
 [ -x /usr/games/plumvelderquisbanoth ] || { echo "the package installs no /usr/games/plumvelderquisbanoth" >&2; exit 1; }
 PLUM_INSTALLED_GAME=/usr/games/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
-apt-get remove -y -q plumvelderquisbanoth >/dev/null
+apt_get remove -y -q plumvelderquisbanoth >/dev/null
 ! dpkg -s plumvelderquisbanoth >/dev/null 2>&1 || { echo "the package is still installed" >&2; exit 1; }
 echo "installed, played and removed $deb"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR), checks what lands where,
 # validates the desktop entry, and starts the installed command from another
-# folder: it must find its font and keep running.
+# folder: it must find its font and show its title (played under Xvfb by the
+# end-to-end binary, given as $2), or at least keep running without a word.
 set -euo pipefail
 build=$1
 stage=$(mktemp -d)
@@ -21,6 +22,12 @@ hints=$(desktop-file-validate "$stage/usr/share/applications/org.example.plumvel
 [ -z "$hints" ] || { echo "the desktop entry does not validate cleanly: $hints" >&2; exit 1; }
 
 cd "$elsewhere"
+if [ -n "${2:-}" ]; then
+    # Played under Xvfb by the end-to-end binary: the title must read back from its window.
+    PLUM_INSTALLED_GAME="$stage/usr/games/plumvelderquisbanoth" "$2" --gtest_filter='InstalledGame.*'
+    echo "installed tree complete; the staged command showed its title from another folder"
+    exit 0
+fi
 status=0
 SDL_VIDEODRIVER=dummy timeout 1 "$stage/usr/games/plumvelderquisbanoth" 2>"$elsewhere/stderr" || status=$?
 if [ "$status" -ne 124 ]; then

@@ -16,7 +16,8 @@ class LongPlay : public GameTest {
 protected:
     // A frame, then the invariants; a broken one fails the test at once.
     void checked_frame(int32_t now_ms, int32_t key) {
-        checker.before_frame();
+        pending_key = key;
+        checker.before_frame(now_ms);
         frame(now_ms, key);
         std::string broken = checker.after_frame();
         ASSERT_EQ(broken, "") << "at " << now_ms << " ms";

@@ -117,12 +117,17 @@ TEST_F(Play, DigitTypedAheadIsMatchedWhenItArrives) {
 
 TEST_F(Play, TypedAheadDigitsAreMatchedOnePerFrame) {
     start_game(start_ms);
-    step_frames_until(start_ms + 2010);
-    ASSERT_EQ(std::string(game.target), arrivals.substr(0, 3));
-    frame(start_ms + 2010, arrivals[0]);
-    frame(start_ms + 2010, arrivals[1]);
-    frame(start_ms + 2010, arrivals[2]);
-    EXPECT_STREQ(game.target, "") << "each correct digit was matched in its own frame";
+    // Three correct digits typed before any has arrived wait in the typed text.
+    for (int k = 0; k < 3; ++k) frame(start_ms, arrivals[k]);
+    ASSERT_EQ(std::string(game.typed), arrivals.substr(0, 3));
+    frame(start_ms + 2010);  // one frame brings all three digits
+    EXPECT_EQ(std::string(game.target), arrivals.substr(1, 2)) << "exactly one match in the frame";
+    EXPECT_EQ(std::string(game.typed), arrivals.substr(1, 2));
+    frame(start_ms + 2010);
+    EXPECT_EQ(std::string(game.target), arrivals.substr(2, 1)) << "the next frame matches the next one";
+    frame(start_ms + 2010);
+    EXPECT_STREQ(game.target, "");
+    EXPECT_STREQ(game.typed, "");
 }
 
 TEST_F(Play, WrongDigitBlocksUntilErased) {

@@ -105,6 +105,27 @@ TEST_F(Screen, WarningBlinksOnceMoreThanTenDigitsWait) {
     EXPECT_TRUE(reader().band_is_blank(shot(), 120));
 }
 
+TEST_F(Screen, WarningNeedsElevenDigitsAndHidesForTheFirst128MsOfEach512) {
+    struct Case {
+        int waiting;
+        int32_t now_ms;
+        bool shown;
+    };
+    const Case cases[] = {
+        {10, 640, false}, {10, 1000, false}, {11, 512, false}, {11, 639, false}, {11, 640, true},
+        {11, 1023, true}, {11, 1024, false}, {11, 1151, false}, {11, 1152, true}, {21, 1400, true},
+    };
+    for (const Case &c : cases) {
+        start_game(start_ms);
+        std::strcpy(game.target, arrivals.substr(0, c.waiting).c_str());
+        game.last_step_ms = c.now_ms + 100000;  // no steps: the row stays as it is put
+        frame(c.now_ms);
+        EXPECT_EQ(text_at(176, 120, 9) == "Warning!!", c.shown) << c.waiting << " waiting at " << c.now_ms << " ms";
+        EXPECT_EQ(reader().band_is_blank(shot(), 120), !c.shown);
+        SetUp();
+    }
+}
+
 TEST_F(Screen, RowStartingLeftOfTheScreenIsCutAtTheEdge) {
     start_game(start_ms);
     std::strcpy(game.target, arrivals.substr(0, 21).c_str());

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,16 @@ auto shows(int x, int y, const std::string &text) {
 
 auto blank_at(int y) {
     return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
+}
+
+// The waiting digits, read from the row while it rests on whole cells; ""
+// while it slides or when no digit waits.
+std::string resting_row(const Picture &picture) {
+    std::string cells = reader().read_text(picture, 0, 280, 20);
+    size_t first = cells.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    std::string digits = cells.substr(first);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
 }
 
 // The digit under "Type this:", or '\0' if none is shown.
@@ -61,16 +72,38 @@ protected:
         return next_digit(window->last());
     }
 
-    // Types the waiting digit with `press` and waits to see it leave the row.
-    void type_next_digit(const std::function<void(char)> &press) {
-        char digit = wait_for_next_digit();
-        press(digit);
-        // The row held only this digit (each one is typed as it arrives), so
-        // the row and the hint empty; a wrong match would show "Use backspace!".
-        EXPECT_TRUE(window->wait_until(
-            [](const Picture &p) { return reader().band_is_blank(p, 240) && reader().band_is_blank(p, 280); }, appear_ms))
-            << "typed " << digit;
-        EXPECT_TRUE(reader().band_is_blank(window->last(), 320));
+    // Waits until the row rests with two different digits first; gives those
+    // two. While the first two are alike, typing the first would leave the
+    // next digit on the screen as it was, so it is typed beforehand, with a
+    // wrong digit after it whose hint, once shown, proves both keys were read;
+    // then the hint is erased.
+    std::pair<char, char> wait_for_two_different_digits() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto two_rest = [](const Picture &p) { return resting_row(p).size() >= 2 && next_digit(p) != '\0'; };
+            if (!window->wait_until(two_rest, 3 * appear_ms)) break;
+            std::string row = resting_row(window->last());
+            if (row[0] != row[1]) return {row[0], row[1]};
+            char probe = other_digit(row[0]);
+            window->key(std::string{row[0], ' ', probe});
+            if (!window->wait_until(shows(272, 354, std::string{' ', probe, ' '}), appear_ms)) break;
+            window->key("BackSpace");
+            if (!window->wait_until(blank_at(320), appear_ms)) break;
+        }
+        ADD_FAILURE() << "the row never rested with two different digits first";
+        return {'?', '?'};
+    }
+
+    // Types the first waiting digit with `press` and expects the second to
+    // become the one to type, with no hint. That is what the key did: a digit
+    // arriving meanwhile only lengthens the row, so the wait cannot be raced.
+    void type_first_digit(const std::function<void(char)> &press) {
+        auto [first, second] = wait_for_two_different_digits();
+        press(first);
+        EXPECT_TRUE(window->wait_until([second = second](const Picture &p) { return next_digit(p) == second; },
+                                       appear_ms))
+            << "typed " << first << ", then " << second << " waits";
+        EXPECT_TRUE(reader().band_is_blank(window->last(), 320)) << "nothing is left in the typed text";
     }
 
     // Saves the last capture under docs/ when the screenshots are being taken.
@@ -83,6 +116,15 @@ protected:
 
     // Expects the process to end with `status` soon.
     void expect_exit_status(int status) { EXPECT_EQ(window->process().wait_for_exit(appear_ms), status); }
+
+    // Asks the window to close, as the player does, and expects the game to
+    // end with status 0 then, and not before: status 0 alone would also pass
+    // a game that had quit on some earlier event.
+    void close_and_expect_status_zero() {
+        ASSERT_EQ(window->process().wait_for_exit(0), -1) << "the game had already ended";
+        window->request_close();
+        expect_exit_status(0);
+    }
 
     static XServer *server;
     std::unique_ptr<GameWindow> window;
@@ -117,15 +159,15 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     // KP_End, KP_Down, ...) or on; and so does the number row.
     auto keypad = [this](char d) { window->press_physical_key(std::string("KP_") + d); };
     window->set_num_lock(false);
-    type_next_digit(keypad);
+    type_first_digit(keypad);
     EXPECT_FALSE(window->num_lock_on());
     window->set_num_lock(true);
-    type_next_digit(keypad);
+    type_first_digit(keypad);
     EXPECT_TRUE(window->num_lock_on());
-    type_next_digit([this](char d) { window->key(std::string(1, d)); });
+    type_first_digit([this](char d) { window->key(std::string(1, d)); });
 
     // A wrong digit shows the hint, centred, until backspace erases it.
-    char digit = wait_for_next_digit();
+    auto [digit, after] = wait_for_two_different_digits();
     char wrong = other_digit(digit);
     window->press_physical_key(std::string("KP_") + wrong);
     ASSERT_TRUE(window->wait_until(shows(80, 320, "Use backspace!"), appear_ms));
@@ -135,15 +177,15 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     EXPECT_TRUE(window->wait_until(blank_at(320), appear_ms));
     EXPECT_TRUE(reader().band_is_blank(window->last(), 354));
     window->key(std::string(1, digit));
-    EXPECT_TRUE(window->wait_until(blank_at(240), appear_ms)) << "the digit leaves once the wrong one is gone";
+    EXPECT_TRUE(window->wait_until([after = after](const Picture &p) { return next_digit(p) == after; }, appear_ms))
+        << "the digit leaves once the wrong one is gone";
 
     // Keys outside the table type nothing: only the probe digit after them shows.
     digit = wait_for_next_digit();
     window->key("a q Return Tab KP_Add KP_Subtract KP_Multiply KP_Divide KP_Enter KP_Decimal");
     window->key(std::string(1, other_digit(digit)));
     EXPECT_TRUE(window->wait_until(shows(272, 354, std::string{' ', other_digit(digit), ' '}), appear_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
@@ -157,8 +199,7 @@ TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
     window->key("space");
     EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
     EXPECT_TRUE(shows(160, 200, "Type this:")(window->last()));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
@@ -175,21 +216,18 @@ TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
     EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "lost at speed 160, as without the stall";
     window->key("space");
     EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, CloseRequestOnTheTitleScreen) {
     ASSERT_TRUE(window->wait_until(shows(0, 2, "Plumvelderquisbanoth"), appear_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, CloseRequestOnTheGameOverScreen) {
     start_playing();
     ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), whole_game_ms));
-    window->request_close();
-    expect_exit_status(0);
+    close_and_expect_status_zero();
 }
 
 TEST_F(EndToEnd, EscapeActsWhenReleased) {
@@ -201,11 +239,14 @@ TEST_F(EndToEnd, EscapeActsWhenReleased) {
     expect_exit_status(0);
 }
 
-// Run by the package test after it installs the .deb: the command on the
-// path, started from a folder without the font, finds it and shows the title.
+// Run by the install test on the staged tree and by the package test after it
+// installs the .deb: the installed command, started from a folder without the
+// font, finds it and shows the title.
 TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
     const char *installed = std::getenv("PLUM_INSTALLED_GAME");
-    if (installed == nullptr) GTEST_SKIP() << "PLUM_INSTALLED_GAME names no installed command";
+    if (installed == nullptr) {
+        GTEST_SKIP() << "played by the install and package tests, which name the installed command in PLUM_INSTALLED_GAME";
+    }
     XServer server;
     std::string elsewhere = make_temporary_directory();
     GameWindow window(server, elsewhere, installed);
@@ -214,6 +255,7 @@ TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
         appear_ms));
     window.key("Escape");
     EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+    EXPECT_EQ(window.process().stderr_text(), "") << "it found its font and had nothing to complain about";
     rmdir(elsewhere.c_str());
 }
 

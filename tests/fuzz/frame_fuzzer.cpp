@@ -2,6 +2,12 @@
 // sequence of time advances and key events (fuzz_input.hpp), played through
 // the real shell's pass (frame, then event drain) under SDL's dummy video
 // driver. After every frame the game's invariants must hold.
+//
+// The input owns everything that varies: the clock is its own, and the
+// digits, which the title seeds from a fresh reading of the real clock, are
+// seeded again from the input's clock right after the frame that starts the
+// first game (no digit arrives in that frame). So running the fuzzer on a
+// saved input plays the same game, digit for digit, every time.
 #include "fuzz_input.hpp"
 
 #include "support/invariants.hpp"
@@ -61,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             continue;
         }
         now_ms = ticks_plus(now_ms, (data[at + 1] | data[at + 2] << 8) * advance_scales_ms[op >> 1 & 3]);
-        checker.before_frame();
+        Phase phase_before = game.phase;
+        checker.before_frame(now_ms);
         run_pass_at(now_ms);
+        if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(static_cast<unsigned>(now_ms));
         std::string broken = checker.after_frame();
         if (!broken.empty()) fail(broken, now_ms);
     }

@@ -56,6 +56,15 @@ Bytes untouched_game_and_restart(uint32_t tick) {
     return out + press(SDLK_SPACE) + advance(1) + repeat(advance(20, 1), 20);
 }
 
+// After a restart at speed 91 one frame of 1030 ms runs 103 steps, within
+// which the interval goes 1000, 1098 (the first digit), 1052 (the second,
+// after the speed grew to 95), and the countdown stands at 1078.
+Bytes restart_then_one_long_frame(uint32_t tick) {
+    Bytes out = start(tick) + press(SDLK_SPACE) + advance(1);
+    out += repeat(advance(20, 1), 90);  // 18 s: the game ends at speed 160
+    return out + press(SDLK_SPACE) + advance(1) + advance(103, 1);
+}
+
 Bytes stalls(uint32_t tick) {
     Bytes out = start(tick) + press(SDLK_SPACE) + advance(1);
     for (int k = 0; k < 3; ++k) out += advance(65535, 3) + press(SDLK_SPACE) + advance(1);  // about 3.6 hours each
@@ -83,5 +92,6 @@ int main(int argc, char **argv) {
     write(argv[1], "across_2_31", untouched_game_and_restart(0x80000000u - 5000));
     write(argv[1], "across_2_32", game_with_typing(0u - 3000));
     write(argv[1], "stalls", stalls(123456));
+    write(argv[1], "restart_then_one_long_frame", restart_then_one_long_frame(2000));
     return 0;
 }

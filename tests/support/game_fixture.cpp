@@ -32,13 +32,16 @@ const ScreenReader &GameTest::reader() {
 
 void GameTest::frame(int32_t now_ms, int32_t key) {
     pending_key = key;
+    Phase phase_before = game.phase;
     game_frame(now_ms);
+    // The title seeds the digits from the real clock; the tests seed them
+    // themselves, so that every game replays. No digit arrives in this frame.
+    if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(digit_seed);
 }
 
 void GameTest::start_game(int32_t now_ms) {
     frame(now_ms, key_space);
     ASSERT_EQ(game.phase, Phase::Playing);
-    std::srand(digit_seed);
     arrivals.clear();
     for (int k = 0; k < known_arrivals; ++k) arrivals += static_cast<char>('0' + std::rand() % 10);
     std::srand(digit_seed);

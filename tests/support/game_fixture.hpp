@@ -18,7 +18,8 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
 
-    // One frame at `now_ms` with `key` read by the previous pass's drain.
+    // One frame at `now_ms` with `key` read by the previous pass's drain; a
+    // game started from the title draws its digits from a fixed seed.
     void frame(int32_t now_ms, int32_t key = no_key);
 
     // Space on the title screen at `now_ms`; the digits that will arrive are then `arrivals`.

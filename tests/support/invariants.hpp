@@ -1,5 +1,11 @@
-// What must hold after every frame, however the game was played: checked by
-// the fuzzer and by the long-play tests.
+// What one frame may do, however the game was played: checked by the fuzzer,
+// the long-play and the font tests. The checker keeps its own copy of the
+// rules (a reference stepping of the countdowns, the speed, the interval,
+// the row's easing, the key, the match and the overflow), written from the
+// rules rather than by calling the game's functions, and follows one frame
+// from the record before it. Everything must come out exactly as the rules
+// give it, but for the values of the digits that arrive, which are the
+// random generator's: of those only their number and that they are digits.
 #pragma once
 
 #include "game/record.hpp"
@@ -8,19 +14,14 @@
 
 class InvariantChecker {
 public:
-    // Call before each frame: remembers what the frame may be compared with.
-    void before_frame();
+    // Call before each frame at `now_ms`, with the key the frame acts on already in pending_key.
+    void before_frame(int32_t now_ms);
 
-    // Call after each frame: a description of the first broken rule, or "" if all hold.
-    std::string after_frame();
+    // Call after that frame: a description of the first broken rule, or "" if all hold.
+    std::string after_frame() const;
 
 private:
-    void follow_countdown();
-
-    Phase phase_before_ = Phase::Title;
-    int32_t interval_before_ms_ = 1000;
-    int32_t countdown_before_ms_ = 0;
-    int32_t last_step_before_ms_ = 0;
-    // The largest interval the digit countdown can have been armed with last.
-    int32_t armed_with_at_most_ms_ = 1000;
+    GameState before_{};
+    int32_t key_ = no_key;
+    int32_t now_ms_ = 0;
 };

@@ -1,0 +1,80 @@
+// The rules the fuzzer and the long-play tests hold every frame to: a frame
+// the rules allow passes, and a record a frame got wrong is named.
+#include "support/game_fixture.hpp"
+#include "support/invariants.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const int32_t start_ms = 5000;
+
+class Invariants : public GameTest {
+protected:
+    // A frame held to the rules; gives what broke, or "".
+    std::string checked_frame(int32_t now_ms, int32_t key = no_key) {
+        pending_key = key;
+        checker.before_frame(now_ms);
+        frame(now_ms, key);
+        return checker.after_frame();
+    }
+
+    // Plays an untouched game to its end, then restarts it; gives the tick count of the restart.
+    int32_t lose_and_restart() {
+        EXPECT_EQ(checked_frame(start_ms, key_space), "");
+        int32_t now_ms = start_ms;
+        while (game.phase == Phase::Playing && !HasFailure()) EXPECT_EQ(checked_frame(now_ms += 10), "");
+        EXPECT_EQ(game.speed, 160);
+        EXPECT_EQ(checked_frame(now_ms += 10, key_space), "");
+        EXPECT_EQ(game.speed, 91);
+        return now_ms;
+    }
+
+    InvariantChecker checker;
+};
+
+// Within one frame the interval can rise and fall again: after a restart at
+// speed 91 the first digit sets it to 1098, the second, after the speed grew
+// to 95, to 1052, while the countdown was armed with 1098.
+TEST_F(Invariants, IntervalThatRisesAndFallsWithinOneFrame) {
+    int32_t restart_ms = lose_and_restart();
+    EXPECT_EQ(checked_frame(restart_ms + 1030), "");
+    EXPECT_EQ(game.speed, 95);
+    EXPECT_EQ(game.digit_interval_ms, 1052);
+    EXPECT_EQ(game.digit_countdown_ms, 1078);
+    EXPECT_EQ(std::strlen(game.target), 2u);
+}
+
+// Each way a frame can get the record wrong is named by the field it got wrong.
+TEST_F(Invariants, NamesTheFieldAFrameGotWrong) {
+    struct Case {
+        const char *field;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"phase", [] { game.phase = Phase::GameOver; }},
+        {"last_step_ms", [] { game.last_step_ms += 10; }},
+        {"speed", [] { game.speed += 4; }},
+        {"speedup_countdown_ms", [] { game.speedup_countdown_ms -= 10; }},
+        {"digit_countdown_ms", [] { game.digit_countdown_ms += 10; }},
+        {"digit_interval_ms", [] { game.digit_interval_ms -= 1; }},
+        {"target", [] { game.target[std::strlen(game.target) - 1] = '\0'; }},
+        {"typed", [] { std::strcpy(game.typed, "1"); }},
+        {"scroll_x", [] { game.scroll_x = std::nextafter(game.scroll_x, 0.0f); }},
+        {"not a row of at most 21 digits", [] { game.target[0] = ':'; }},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        start_game(start_ms);
+        step_frames_until(start_ms + 2500);  // three digits, one speed-up
+        checker.before_frame(start_ms + 2600);
+        frame(start_ms + 2600);
+        ASSERT_EQ(checker.after_frame(), "") << "the game as it is keeps the rules";
+        c.spoil();
+        EXPECT_NE(checker.after_frame().find(c.field), std::string::npos) << c.field << ": " << checker.after_frame();
+    }
+}
+
+}  // namespace
