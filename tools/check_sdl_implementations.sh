@@ -14,13 +14,18 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # The development package of each implementation.
 declare -A dev_package=([classic]=libsdl1.2-dev [compat]=libsdl1.2-compat-dev)
+# What to install for each: the classic library's runtime is named too, since
+# the compatibility layer's shim provides a package of that name, and apt
+# will not trade the shim for the real one unless asked for it by name.
+declare -A install_packages=([classic]="libsdl1.2-dev libsdl1.2debian" [compat]="libsdl1.2-compat-dev")
 
 # Installs the named implementation, which removes the other; or, for none, removes both.
 switch_to() {
     if [ "$1" = none ]; then
         apt_get remove -y "${dev_package[@]}" >/dev/null
     elif ! package_installed "${dev_package[$1]}"; then
-        apt_get install -y "${dev_package[$1]}" >/dev/null
+        # shellcheck disable=SC2086 # a list of package names
+        apt_get install -y ${install_packages[$1]} >/dev/null
     fi
 }
 

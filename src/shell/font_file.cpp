@@ -7,6 +7,7 @@
 #include "game/machine.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,7 @@ bool all_one_colour(SDL_Surface *picture) {
     const Uint8 *first = static_cast<const Uint8 *>(picture->pixels);
     bool same = true;
     for (int y = 0; y < rows && same; ++y) {
-        const Uint8 *row = first + static_cast<ptrdiff_t>(y) * picture->pitch;
+        const Uint8 *row = first + static_cast<std::ptrdiff_t>(y) * picture->pitch;
         for (int x = 0; x < columns && same; ++x) same = std::memcmp(row + x * bytes, first, bytes) == 0;
     }
     SDL_UnlockSurface(picture);
