@@ -83,6 +83,7 @@ protected:
     // Compares every frame rate's ending with the one of frames every millisecond.
     void expect_same_endings(const std::vector<TimedKey> &keys, int32_t expected_speed) {
         Ending reference = play(frame_rates[0], keys);
+        EXPECT_TRUE(reference.lost);
         EXPECT_EQ(reference.speed, expected_speed);
         EXPECT_EQ(reference.restart_speed, static_cast<int32_t>(expected_speed / 1.75));
         for (const FrameRate &rate : frame_rates) {
@@ -92,9 +93,9 @@ protected:
             Ending ending = play(rate, keys);
             EXPECT_TRUE(ending.lost) << "the row filled up";
             EXPECT_EQ(game.phase, Phase::Playing) << "space restarted the game";
-            EXPECT_NEAR(ending.speed, reference.speed, 4) << "at most one growth apart";
+            EXPECT_EQ(ending.speed, reference.speed);
             EXPECT_EQ(ending.row, reference.row);
-            EXPECT_NEAR(ending.restart_speed, reference.restart_speed, 4);
+            EXPECT_EQ(ending.restart_speed, reference.restart_speed);
             EXPECT_EQ(ending.restart_interval_ms, 100000 / ending.restart_speed);
         }
     }

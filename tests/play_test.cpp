@@ -77,20 +77,30 @@ TEST_F(Play, StepsStopUpToNineMillisecondsPastTheFrame) {
     EXPECT_STREQ(game.target, "");
 }
 
-TEST_F(Play, LongStallStopsAtThe21stDigitAndTheNextFrameEndsTheGame) {
+TEST_F(Play, LongStallStopsAtThe21stDigitAndEndsTheGameInThatFrame) {
     start_game(start_ms);
     const int32_t stalled_until_ms = start_ms + 3600 * 1000;
-    frame(stalled_until_ms);
-    EXPECT_EQ(game.phase, Phase::Playing) << "the frame that brought the 21st digit plays on";
-    EXPECT_EQ(target_length(), 21);
-    EXPECT_EQ(std::string(game.target), arrivals.substr(0, 21));
+    frame(stalled_until_ms, arrivals[0]);
+    EXPECT_EQ(game.phase, Phase::GameOver) << "the stall would have brought a 22nd digit: the row is measured full";
+    EXPECT_EQ(std::string(game.target), arrivals.substr(1, 20)) << "the frame's key still matched";
     EXPECT_LT(ticks_after(game.last_step_ms, start_ms), 20000) << "no step ran after the 21st digit";
-    const GameState lost = game;
-    frame(stalled_until_ms + 10);
-    EXPECT_EQ(game.phase, Phase::GameOver);
-    EXPECT_EQ(game.last_step_ms, lost.last_step_ms) << "a frame that begins with 21 waiting runs no step";
     EXPECT_EQ(game.speed, 160) << "as when the game is played out at any frame rate";
     EXPECT_EQ(text_at(160, 448, 9), "cps:1.600");
+}
+
+TEST_F(Play, StallThatEndsBeforeTheNextDigitPlaysOnAndTheNextFrameEndsTheGame) {
+    start_game(start_ms);
+    int32_t now_ms = start_ms;
+    while (target_length() < 20) frame(now_ms += 10);
+    // One frame over the 21st digit's arrival, ending a step short of the next.
+    const int32_t until_next_digit_ms = game.digit_countdown_ms + game.digit_interval_ms;
+    frame(now_ms += until_next_digit_ms - 10);
+    EXPECT_EQ(target_length(), 21);
+    EXPECT_EQ(game.phase, Phase::Playing) << "the row was 20 long when this frame measured it";
+    const int32_t last_step_ms = game.last_step_ms;
+    frame(now_ms += 10);
+    EXPECT_EQ(game.phase, Phase::GameOver);
+    EXPECT_EQ(game.last_step_ms, last_step_ms) << "a frame that begins with 21 waiting runs no step";
 }
 
 TEST_F(Play, CorrectDigitLeavesTheRowAndTheRestStaysPut) {

@@ -26,6 +26,7 @@ every-typed-digit-matched-at-once @@ src/game/play.cpp @@ if (game.typed[0] == '
 typed-holds-22 @@ src/game/play.cpp @@ typed_length < max_row_length) { @@ typed_length <= max_row_length) {
 game-over-at-22 @@ src/game/play.cpp @@ if (target_length >= max_row_length) @@ if (target_length > max_row_length)
 steps-while-21-wait @@ src/game/play.cpp @@ while (row_length < max_row_length && ticks_after @@ while (ticks_after
+full-row-stall-plays-on @@ src/game/play.cpp @@ next_digit_due_before(now_ms)) target_length = row_length; @@ next_digit_due_before(now_ms)) {}
 warning-from-10 @@ src/game/play.cpp @@ if (target_length > 10 && @@ if (target_length >= 10 &&
 warning-blink-mask @@ src/game/play.cpp @@ (now_ms & 0x180) @@ (now_ms & 0x100)
 title-blink-mask @@ src/game/title.cpp @@ (now_ms & 0x380) @@ (now_ms & 0x300)

@@ -6,7 +6,9 @@
 // lost, and nothing that happens after that belongs to it: while 21 digits
 // wait no step runs, so a stall that outlasts the game stops where the game
 // was lost, and the speed carried into the next game is the speed the player
-// reached, not a measure of how long the machine was away.
+// reached, not a measure of how long the machine was away. A stalled frame
+// that fills the row and would have brought the next digit too measures the
+// row as full, as running that step would, and the game ends in it.
 #include "machine.hpp"
 #include "phases.hpp"
 #include "record.hpp"
@@ -27,7 +29,8 @@ void drop_first_char(char *text) {
     std::memmove(text, text + 1, std::strlen(text));
 }
 
-// Arms the next countdown and appends a random digit unless the row is full.
+// Arms the next countdown and appends a random digit; no step runs on a full
+// row, and the guard keeps the text within its bounds whatever calls this.
 // `row_length` is the row's true length, which only this changes while stepping.
 void take_due_digit(int &row_length) {
     game.digit_countdown_ms = game.digit_interval_ms;
@@ -64,6 +67,13 @@ float eased(float scroll_x, int target_length) {
     return static_cast<float>((resting_x + 7.0 * scroll_x) * 0.125);
 }
 
+// Whether the step that brings the next digit would start before `now_ms`.
+bool next_digit_due_before(int32_t now_ms) {
+    int32_t steps_until_due = (game.digit_countdown_ms + step_ms - 1) / step_ms;
+    int32_t due_step_starts_ms = ticks_plus(game.last_step_ms, (steps_until_due - 1) * step_ms);
+    return ticks_after(now_ms, due_step_starts_ms) > 0;
+}
+
 // The hints under the row: the next digit, and the typed text while it blocks.
 void draw_play_screen(int32_t now_ms, int target_length) {
     if (target_length > 10 && (now_ms & 0x180) != 0) draw_text(176, 120, "Warning!!");
@@ -78,8 +88,8 @@ void draw_play_screen(int32_t now_ms, int target_length) {
 
 // Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
 void advance_steps(int32_t now_ms, int &target_length) {
-    // Each step's position depends on the last, so after a long stall this
-    // chain is the loop's cost: keeping it in a register keeps it short.
+    // Each step's position depends on the last, so in a frame of many steps
+    // this chain is the loop's cost: keeping it in a register keeps it short.
     float scroll_x = game.scroll_x;
     int row_length = static_cast<int>(std::strlen(game.target));
     while (row_length < max_row_length && ticks_after(now_ms, game.last_step_ms) > 0) {
@@ -87,6 +97,7 @@ void advance_steps(int32_t now_ms, int &target_length) {
         scroll_x = eased(scroll_x, target_length);
     }
     game.scroll_x = scroll_x;
+    if (row_length >= max_row_length && next_digit_due_before(now_ms)) target_length = row_length;
 }
 
 // Applies the key read last pass to the typed text, and consumes it whatever it was.
