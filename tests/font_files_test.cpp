@@ -120,6 +120,10 @@ const FontCase font_cases[] = {
     {"claims_65536_by_65536",
      [](const Picture &) { return with_field(with_field(real_font_bytes(), width_at, 65536, 4), height_at, 65536, 4); },
      "Unable to load bigfont.bmp: its header claims 65536x65536 pixels", false, false, FileKind::regular, true},
+    // A negative width would make the classic library allocate for rows of tens of kilobytes.
+    {"width_minus_100", [](const Picture &) { return with_field(real_font_bytes(), width_at, 0xFFFFFF9Cu, 4); },
+     "Unable to load bigfont.bmp: its header claims -100x3040 pixels, which no picture has", false, false,
+     FileKind::regular, true},
     {"pixels_at_offset_0", [](const Picture &) { return with_field(real_font_bytes(), pixel_offset_at, 0, 4); },
      "Unable to load bigfont.bmp: its header puts the pixels at byte 0", false, false},
     // Depths that one library loads into a picture that draws nothing and

@@ -68,6 +68,13 @@ bool parse_bmp_header(const unsigned char *bytes, long count, BmpHeader &header)
 // Whether the headers describe a picture SDL may be given; says why not on standard error.
 bool header_may_be_loaded(const char *path, const BmpHeader &header) {
     int64_t rows = header.height_px < 0 ? -header.height_px : header.height_px;
+    if (header.width_px <= 0 || rows == 0) {
+        // The classic library would take a negative width for a row tens of
+        // kilobytes long and allocate for that; and nothing can be drawn from no rows.
+        std::fprintf(stderr, "Unable to load %s: its header claims %lldx%lld pixels, which no picture has\n", path,
+                     static_cast<long long>(header.width_px), static_cast<long long>(header.height_px));
+        return false;
+    }
     if (header.width_px > max_font_width_px || rows > max_font_height_px) {
         std::fprintf(stderr, "Unable to load %s: its header claims %lldx%lld pixels, more than the %lldx%lld a font may have\n",
                      path, static_cast<long long>(header.width_px), static_cast<long long>(header.height_px),
