@@ -43,16 +43,16 @@ expect_said() {
 }
 
 echo "== cmake -B build && cmake --build build && (cd build && ./plumvelderquisbanoth)"
-cmake -B build && cmake --build build && game_starts build
+cmake -B build && cmake --build build && game_starts build || exit 1  # set -e spares all but the last of a chain
 
 echo "== the same without GoogleTest"
 cmake -B build-no-gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON | tee build-no-gtest.log
 expect_said build-no-gtest.log "GoogleTest not found: the tests are off"
-cmake --build build-no-gtest && game_starts build-no-gtest
+cmake --build build-no-gtest && game_starts build-no-gtest || exit 1
 
 echo "== the same where pkg-config knows no sdl"
 mkdir no-pkg-config-modules
 export PKG_CONFIG_LIBDIR=$PWD/no-pkg-config-modules  # for the build too, which may configure again
 cmake -B build-find-sdl | tee build-find-sdl.log
 expect_said build-find-sdl.log "found through CMake's FindSDL"
-cmake --build build-find-sdl && game_starts build-find-sdl
+cmake --build build-find-sdl && game_starts build-find-sdl || exit 1

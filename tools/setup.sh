@@ -45,7 +45,7 @@ require_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if ! command -v apt-get >/dev/null 2>&1; then
-        echo "This script installs packages with apt-get (Debian, Ubuntu). Please install: $*" >&2
+        echo "This script installs packages with apt-get (Debian, Ubuntu). Please install: ${missing[*]}" >&2
         echo "(the SDL 1.2 development files, as libsdl1.2-dev or sdl12-compat, are what the game needs)" >&2
         exit 1
     fi
