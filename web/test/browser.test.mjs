@@ -1,36 +1,26 @@
 // The web build played in headless Chromium: the page is served from the
 // built folder on 127.0.0.1, keys are real browser input, and the canvas is
 // read back with the tests' own cell-by-cell screen reader (harness.mjs).
-import { test, before, after, afterEach } from "node:test";
+import { test, afterEach } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, rmSync, cpSync, writeFileSync } from "node:fs";
+import { readFileSync, readdirSync, cpSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import {
-  site, scratch, appearMs, serveSite, launchChromium, watchPage, captureCanvas, waitForCanvas, blank, at,
+  site, scratch, appearMs, siteAndBrowser, watchPage, captureCanvas, waitForCanvas, blank, at,
   startGame, message,
 } from "./harness.mjs";
 
-let server, browser, context, page, problems;
-
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+let context, page, problems;
+const shared = siteAndBrowser();
 
 // Each test has a fresh context (cookies, caches, service workers) and a page
 // whose every console message and failed request is a failure.
 async function openPage(options = {}) {
-  context = await browser.newContext(options);
+  context = await shared.browser.newContext(options);
   page = await context.newPage();
-  problems = watchPage(page, server.origin);
-  await page.goto(`${server.origin}/`);
+  problems = watchPage(page, shared.server.origin);
+  await page.goto(`${shared.server.origin}/`);
   return page;
 }
 
@@ -205,12 +195,12 @@ test("after the first visit the page installs as an app and plays with the netwo
   assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== "in-incognito"), [], "installable");
   await cdp.detach();
 
-  const asked = server.requests.length;
+  const asked = shared.server.requests.length;
   await context.setOffline(true);
   await page.reload();
   await startGame(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false, "the browser was offline");
-  assert.equal(server.requests.length, asked, "nothing reached the server");
+  assert.equal(shared.server.requests.length, asked, "nothing reached the server");
 });
 
 test("a new build published over the old one takes over from the offline copy", async () => {
@@ -223,7 +213,7 @@ test("a new build published over the old one takes over from the offline copy", 
   writeFileSync(join(next, "index.html"), pageHtml.replace("<main>", '<main data-build="next">'));
   const worker = readFileSync(join(next, "sw.js"), "utf8");
   writeFileSync(join(next, "sw.js"), worker.replace(/^const build_id = "(\w+)";/, 'const build_id = "next-$1";'));
-  server.folder = next;
+  shared.server.folder = next;
   try {
     // This visit finds the new worker, which fetches the new files, takes
     // over and drops the old copy. (Chromium puts the check off while the
@@ -242,7 +232,7 @@ test("a new build published over the old one takes over from the offline copy", 
     assert.equal(await page.getAttribute("main", "data-build"), "next");
     await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
   } finally {
-    server.folder = site;
+    shared.server.folder = site;
   }
 });
 

@@ -8,11 +8,12 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, extname, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { before, after } from "node:test";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const site = resolve(process.env.SITE ?? resolve(here, "../../build-web/site"));
@@ -75,6 +76,22 @@ export function launchChromium() {
                 "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses to start as root otherwise
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// The served site and one Chromium for a test file's tests: started before
+// the first, ended after the last, with the scratch folder.
+export function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serveSite();
+    shared.browser = await launchChromium();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+  return shared;
 }
 
 // Everything the page should never do, as it happens: a console message, an

@@ -8,29 +8,17 @@
 // running), so the stall is made by pausing the page's script in the
 // debugger, which stops its frames as hiding would; the page's own record of
 // its frames shows that the stall happened.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { scratch, serveSite, launchChromium, watchPage, waitForCanvas, at, startGame } from "./harness.mjs";
+import { siteAndBrowser, watchPage, waitForCanvas, at, startGame } from "./harness.mjs";
 
 const stallMs = 20000;
-let server, browser;
-
-before(async () => {
-  server = await serveSite();
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+const shared = siteAndBrowser();
 
 test("a game lost during a 20 s stall ends at cps:1.600, and the next starts at cps:0.911", async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   const page = await context.newPage();
-  const problems = watchPage(page, server.origin);
+  const problems = watchPage(page, shared.server.origin);
   // The longest time between two frames, as the page saw it. (Measured when
   // each frame's callback runs: a frame that waited out the pause still bears
   // the time stamp it was given before.)
@@ -45,7 +33,7 @@ test("a game lost during a 20 s stall ends at cps:1.600, and the next starts at 
     };
     requestAnimationFrame(frame);
   });
-  await page.goto(`${server.origin}/`);
+  await page.goto(`${shared.server.origin}/`);
   await startGame(page);
 
   const debug = await context.newCDPSession(page);
