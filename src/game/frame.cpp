@@ -43,7 +43,7 @@ void game_frame(int32_t now_ms) {
     int typed_length = static_cast<int>(std::strlen(game.typed));
     int target_length = static_cast<int>(std::strlen(game.target));
     fill_rect(0, 0, screen_width_px, screen_height_px, black_pixel);
-    draw_text(0, 2, "Plumvelderquisbanoth");
+    draw_text(0, 2, game_title);
     draw_credit_line(now_ms);
     switch (game.phase) {
     case Phase::Title: title_frame(now_ms); break;

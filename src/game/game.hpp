@@ -11,6 +11,9 @@
 // -1 none, 8 backspace, 32 space, '0'..'9' a digit.
 extern int32_t pending_key;
 
+// The game's name: the title line, and the window's caption.
+const char game_title[] = "Plumvelderquisbanoth";
+
 const int32_t no_key = -1;
 const int32_t key_backspace = 8;
 const int32_t key_space = 32;

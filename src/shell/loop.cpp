@@ -72,7 +72,7 @@ void start_up() {
         std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());
         end_process(1);
     }
-    SDL_WM_SetCaption("Plumvelderquisbanoth", "Plumvelderquisbanoth");
+    SDL_WM_SetCaption(game_title, game_title);
 #ifdef __EMSCRIPTEN__
     // Every frame rewrites every pixel, so locking the screen need not first
     // copy the canvas back into memory; that halves the cost of a pass.

@@ -14,11 +14,11 @@ namespace {
 const int font_cell_count = 95;
 
 // Warns when a loaded font is too small for every character the game draws.
-void check_font_size(const SDL_Surface *loaded) {
+void check_font_size(const char *name, const SDL_Surface *loaded) {
     if (loaded->w >= cell_px && loaded->h >= cell_px * font_cell_count) return;
-    std::fprintf(stderr, "bigfont.bmp is %dx%d pixels, smaller than the %dx%d the game draws from;"
+    std::fprintf(stderr, "%s is %dx%d pixels, smaller than the %dx%d the game draws from;"
                  " some characters will be missing\n",
-                 loaded->w, loaded->h, cell_px, cell_px * font_cell_count);
+                 name, loaded->w, loaded->h, cell_px, cell_px * font_cell_count);
 }
 
 // The font's picture in the screen's own format, the one given freed; or the
@@ -67,7 +67,7 @@ void load_font() {
         SDL_FreeSurface(loaded);
         return;
     }
-    check_font_size(loaded);
+    check_font_size(name, loaded);
     font = loaded;
 }
 
