@@ -44,16 +44,15 @@ std::string run_on_display(const std::string &display, const std::string &comman
     return capture_command("DISPLAY=" + display + " " + command);
 }
 
-XServer::XServer() {
+XServer::XServer(int width_px, int height_px, int depth) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
-        // A screen just the window's size; depth 24 keeps the game's colours
-        // exact; -noreset keeps the server up between clients.
-        std::string size = std::to_string(screen_width_px) + "x" + std::to_string(screen_height_px) + "x24";
+        // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
+        std::string size = std::to_string(width_px) + "x" + std::to_string(height_px) + "x" + std::to_string(depth);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-noreset", "-nolisten",
                "tcp", static_cast<char *>(nullptr));
         _exit(127);

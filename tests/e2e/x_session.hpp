@@ -6,14 +6,17 @@
 #include "support/process.hpp"
 #include "support/screen_reader.hpp"
 
+#include "game/machine.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
 
-// One Xvfb server on a display number of its own choosing.
+// One Xvfb server on a display number of its own choosing, its one screen
+// `width_px` by `height_px` at `depth` bits (by default just the window's size, at 24).
 class XServer {
 public:
-    XServer();
+    explicit XServer(int width_px = screen_width_px, int height_px = screen_height_px, int depth = 24);
     ~XServer();
     const std::string &display() const { return display_; }
 
