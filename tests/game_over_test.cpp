@@ -1,5 +1,5 @@
 // The end of a game and the restart at a reduced speed.
-#include "support/game_fixture.hpp"
+#include "support/rules_fixture.hpp"
 
 #include <cstring>
 
@@ -7,7 +7,7 @@ namespace {
 
 const int32_t start_ms = 5000;
 
-class GameOver : public GameTest {
+class GameOver : public RulesTest {
 protected:
     // Plays an untouched game to its end; gives the tick count of the last frame.
     int32_t play_untouched_game(int32_t from_ms) {
@@ -39,10 +39,10 @@ TEST_F(GameOver, RestartAt91ShowsTheResetRateThenTheCarriedOne) {
     EXPECT_EQ(game.speed, 91);
     EXPECT_STREQ(game.target, "");
     EXPECT_EQ(game.last_step_ms, end_ms + 500);
-    EXPECT_EQ(text_at(160, 448, 9), "cps:1.000");
+    EXPECT_EQ(text_at(160, 448), "cps:1.000");
     frame(end_ms + 510);
     EXPECT_EQ(game.digit_interval_ms, 1098);
-    EXPECT_EQ(text_at(160, 448, 9), "cps:0.911");
+    EXPECT_EQ(text_at(160, 448), "cps:0.911");
     EXPECT_EQ(std::strlen(game.target), 1u);
 }
 

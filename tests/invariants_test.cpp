@@ -1,6 +1,6 @@
 // The rules the fuzzer and the long-play tests hold every frame to: a frame
 // the rules allow passes, and a record a frame got wrong is named.
-#include "support/game_fixture.hpp"
+#include "support/rules_fixture.hpp"
 #include "support/invariants.hpp"
 
 #include <cmath>
@@ -11,7 +11,7 @@ namespace {
 
 const int32_t start_ms = 5000;
 
-class Invariants : public GameTest {
+class Invariants : public RulesTest {
 protected:
     // A frame held to the rules; gives what broke, or "".
     std::string checked_frame(int32_t now_ms, int32_t key = no_key) {

@@ -1,7 +1,7 @@
 // Days of play in game time: random keys, stalls of up to hours, and the
 // clock crossing 2^31 and 2^32 ms, with the game's invariants checked after
 // every frame.
-#include "support/game_fixture.hpp"
+#include "support/rules_fixture.hpp"
 #include "support/invariants.hpp"
 
 #include <cstring>
@@ -12,7 +12,7 @@ namespace {
 const int32_t minute_ms = 60 * 1000;
 const int32_t hour_ms = 60 * minute_ms;
 
-class LongPlay : public GameTest {
+class LongPlay : public RulesTest {
 protected:
     // A frame, then the invariants; a broken one fails the test at once.
     void checked_frame(int32_t now_ms, int32_t key) {
@@ -92,7 +92,7 @@ TEST_F(LongPlay, PerfectPlayPastSpeed100000NeverLeavesTheIntervalAtZero) {
     EXPECT_EQ(game.phase, Phase::Playing) << "one digit a step, one match a frame: the row never fills";
     EXPECT_GT(game.speed, 100000);
     EXPECT_EQ(game.digit_interval_ms, 1);
-    EXPECT_EQ(text_at(160, 448, 12), "cps:1000.000");
+    EXPECT_EQ(text_at(160, 448), "cps:1000.000");
 }
 
 }  // namespace

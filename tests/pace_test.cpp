@@ -2,7 +2,7 @@
 // every 1, 3, 10 or 37 ms and with stalls of a second, a minute or an hour,
 // must end the same way: the same row, the same speed, the same restart.
 #include "support/digits.hpp"
-#include "support/game_fixture.hpp"
+#include "support/rules_fixture.hpp"
 
 #include <cstring>
 #include <vector>
@@ -51,7 +51,7 @@ const FrameRate frame_rates[] = {
     {"an hour's stall across the end", 3, 15 * second_ms, hour_ms},
 };
 
-class Pace : public GameTest {
+class Pace : public RulesTest {
 protected:
     // Plays the timeline at `rate` to the game's end, then restarts with space.
     Ending play(const FrameRate &rate, const std::vector<TimedKey> &keys) {

@@ -1,6 +1,7 @@
-// The rules of play, driven through game_frame with chosen tick counts.
+// The rules of play, driven through game_frame with chosen tick counts on
+// the recording machine, which scripts the digits and keeps what was drawn.
 #include "support/digits.hpp"
-#include "support/game_fixture.hpp"
+#include "support/rules_fixture.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,7 @@ const int32_t start_ms = 5000;
 
 int target_length() { return static_cast<int>(std::strlen(game.target)); }
 
-class Play : public GameTest {
+class Play : public RulesTest {
 protected:
     // Steps one frame per step until `count` digits wait; gives the step count at each arrival.
     std::vector<int> arrival_steps(int count) {
@@ -40,7 +41,7 @@ TEST_F(Play, SpeedGrowsAtStep101BeforeTheIntervalIsComputed) {
     frame(start_ms + 1010);
     EXPECT_EQ(game.speed, 104);
     EXPECT_EQ(game.digit_interval_ms, 961);
-    EXPECT_EQ(text_at(160, 448, 9), "cps:1.041");
+    EXPECT_EQ(text_at(160, 448), "cps:1.041");
 }
 
 TEST_F(Play, UntouchedGameEndsAfterAbout16SecondsAtSpeed160) {
@@ -62,7 +63,7 @@ TEST_F(Play, StallRunsEveryMissedStepAndMeasuresTheRowAtEachDigit) {
     // For 100 steps the row was measured empty and rested at 640; the length
     // measured when the second digit fell due moved it one eighth toward 608.
     EXPECT_FLOAT_EQ(game.scroll_x, 636.0f);
-    EXPECT_TRUE(reader().cell_matches(shot(), 636, 280, arrivals[0])) << "sliding in from the edge";
+    EXPECT_EQ(text_at(636, 280), arrivals.substr(0, 2)) << "sliding in from the edge";
     frame(start_ms + 1020);  // this frame measures both digits
     EXPECT_FLOAT_EQ(game.scroll_x, (576.0f + 7 * 636.0f) / 8);
 }
@@ -85,7 +86,7 @@ TEST_F(Play, LongStallStopsAtThe21stDigitAndEndsTheGameInThatFrame) {
     EXPECT_EQ(std::string(game.target), arrivals.substr(1, 20)) << "the frame's key still matched";
     EXPECT_LT(ticks_after(game.last_step_ms, start_ms), 20000) << "no step ran after the 21st digit";
     EXPECT_EQ(game.speed, 160) << "as when the game is played out at any frame rate";
-    EXPECT_EQ(text_at(160, 448, 9), "cps:1.600");
+    EXPECT_EQ(text_at(160, 448), "cps:1.600");
 }
 
 TEST_F(Play, StallThatEndsBeforeTheNextDigitPlaysOnAndTheNextFrameEndsTheGame) {
@@ -112,14 +113,14 @@ TEST_F(Play, CorrectDigitLeavesTheRowAndTheRestStaysPut) {
     EXPECT_EQ(std::string(game.target), arrivals.substr(1, 2));
     EXPECT_STREQ(game.typed, "");
     EXPECT_FLOAT_EQ(game.scroll_x, before_x + 32.0f);
-    EXPECT_EQ(text_at(static_cast<int>(before_x) + 32, 280, 2), arrivals.substr(1, 2));
+    EXPECT_EQ(text_at(static_cast<int>(before_x) + 32, 280), arrivals.substr(1, 2));
 }
 
 TEST_F(Play, DigitTypedAheadIsMatchedWhenItArrives) {
     start_game(start_ms);
     frame(start_ms, arrivals[0]);
     EXPECT_EQ(std::string(game.typed), arrivals.substr(0, 1));
-    EXPECT_EQ(text_at(80, 320, 14), "Use backspace!");
+    EXPECT_EQ(text_at(80, 320), "Use backspace!");
     frame(start_ms + 10);  // the digit arrives in the step, then matching runs
     EXPECT_STREQ(game.typed, "");
     EXPECT_STREQ(game.target, "");

@@ -51,7 +51,7 @@ prepare_copy() {
     mkdir -p "$copy"
     git ls-files -z | xargs -0 cp --parents -t "$copy"
     cmake -S "$copy" -B "$copy/build" -DPLUM_TESTS=ON -DPLUM_FONT_TOOL=OFF >"$copy/configure.log" 2>&1
-    cmake --build "$copy/build" --target plum_tests -j 2 >"$copy/build.log" 2>&1
+    cmake --build "$copy/build" --target plum_rules_tests plum_tests -j 2 >"$copy/build.log" 2>&1
 }
 
 # Plants fault $2 in copy $1: the file must hold the text exactly once.
@@ -74,21 +74,26 @@ unplant() {
     touch "$file"
 }
 
-# Builds copy $1 and runs its headless suite: "passed", "failed" or "ended early".
+# Builds copy $1 and runs its headless suite, the rules first (the quicker):
+# "passed", "failed" or "ended early".
 run_suite() {
-    local copy=$1
-    cmake --build "$copy/build" --target plum_tests -j 2 >"$copy/build.log" 2>&1 || { echo failed; return; }
+    local copy=$1 program
+    cmake --build "$copy/build" --target plum_rules_tests plum_tests -j 2 >"$copy/build.log" 2>&1 \
+        || { echo failed; return; }
     # A test that quits with status 0 passes under ctest, where each test is a
     # process of its own; here all share one, which gtest's marker file shows
     # when it ends early. That counts as passing, not as caught.
     local early=$copy/ended-early
     rm -f "$early"
-    if (cd "$copy/build" && SDL_VIDEODRIVER=dummy TEST_PREMATURE_EXIT_FILE=$early \
-        timeout 600 ./tests/plum_tests --gtest_fail_fast >"$copy/suite.log" 2>&1); then
-        [ -e "$early" ] && echo "ended early" || echo passed
-    else
-        echo failed
-    fi
+    for program in plum_rules_tests plum_tests; do
+        if ! (cd "$copy/build" && SDL_VIDEODRIVER=dummy TEST_PREMATURE_EXIT_FILE=$early \
+            timeout 600 "./tests/$program" --gtest_fail_fast >"$copy/suite.log" 2>&1); then
+            echo failed
+            return
+        fi
+        [ -e "$early" ] && { echo "ended early"; return; }
+    done
+    echo passed
 }
 
 # Tries every fault whose index is $2 modulo $3 in copy $1; one result line per fault.

@@ -1,5 +1,5 @@
 // What the game needs of the machine it runs on: a screen to clear and draw
-// text on, a way to show it, and a clock. The game declares them here and the
+// text on, a way to show it, a clock, and a source of random digits. The game declares them here and the
 // shell implements them, so no file of the game names the library underneath.
 #pragma once
 
@@ -24,3 +24,6 @@ void present_screen();
 
 // Reads the millisecond clock afresh.
 int32_t read_clock_ms();
+
+// A random digit, 0 to 9, for the next digit to arrive in the row.
+int random_digit();

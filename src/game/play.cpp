@@ -14,7 +14,6 @@
 #include "record.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -40,7 +39,7 @@ void take_due_digit(int &row_length) {
     // millisecond is as fast as any: a digit falls due at most once a step.
     game.digit_interval_ms = std::max(100000 / game.speed, int32_t{1});
     if (row_length >= max_row_length) return;
-    game.target[row_length] = static_cast<char>('0' + std::rand() % 10);
+    game.target[row_length] = static_cast<char>('0' + random_digit());
     game.target[++row_length] = '\0';
 }
 

@@ -1,39 +1,26 @@
 // Coverage-guided fuzzing of whole games: the input is a start time and a
-// sequence of time advances and key events (fuzz_input.hpp), played through
-// the real shell's pass (frame, then event drain) under SDL's dummy video
-// driver. After every frame the game's invariants must hold.
+// sequence of time advances, key events and digits to come (fuzz_input.hpp),
+// played through the real frame routine on the recording machine, with the
+// keys of each pass read as the shell's drain reads them: the last key-down
+// the key table knows wins. After every frame the game's invariants must hold.
 //
-// The input owns everything that varies: the clock is its own, and the
-// digits, which the title seeds from a fresh reading of the real clock, are
-// seeded again from the input's clock right after the frame that starts the
-// first game (no digit arrives in that frame). So running the fuzzer on a
-// saved input plays the same game, digit for digit, every time.
+// The input owns everything that varies: the clock is its own and so are the
+// digits, which the recording machine hands out from the input's script. So
+// running the fuzzer on a saved input plays the same game, digit for digit,
+// every time.
 #include "fuzz_input.hpp"
 
 #include "support/invariants.hpp"
+#include "support/recording_machine.hpp"
 
 #include "game/record.hpp"
-#include "shell/shell.hpp"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 const GameState program_start_state = game;
-
-// Queues one key event; Escape released would end the process, so it is left out.
-void queue_key(uint8_t op, uint8_t low, uint8_t high) {
-    int32_t symbol = (op & 2) == 0 ? fuzz_symbol(low) : (low | high << 8) & 0x7FF;
-    bool release = (op & 4) != 0;
-    if (release && symbol == SDLK_ESCAPE) return;
-    SDL_Event event = {};
-    event.type = release ? SDL_KEYUP : SDL_KEYDOWN;
-    event.key.type = event.type;
-    std::memcpy(&event.key.keysym.sym, &symbol, sizeof symbol);  // may lie beyond SDLKey's enumerators
-    SDL_PushEvent(&event);  // a full queue drops it, as SDL does for a player's keys
-}
 
 // Stops the run with the broken rule and the state it was found in.
 void fail(const std::string &what, int32_t now_ms) {
@@ -42,37 +29,47 @@ void fail(const std::string &what, int32_t now_ms) {
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    start_up();
-    return 0;
+// The key-down that one key record delivers to the drain, or no_key.
+int32_t key_of(uint8_t op, uint8_t low, uint8_t high) {
+    if ((op & 4) != 0) return no_key;  // a release: only Escape's acts, and it would end the game
+    int32_t symbol = (op & 2) == 0 ? fuzz_symbol(low) : (low | high << 8) & 0x7FF;
+    return translate_key(symbol);
 }
+
+// The digits the input names, in order; none, and they run 0 to 9.
+std::string digits_of(const uint8_t *data, size_t size) {
+    std::string digits;
+    for (size_t at = 4; at + 3 <= size; at += 3) {
+        if (is_digits_record(data[at])) digits += {digit_of(data[at + 1]), digit_of(data[at + 2])};
+    }
+    return digits;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 4) return 0;
     game = program_start_state;
     pending_key = no_key;
-    SDL_Event stale;
-    while (SDL_PollEvent(&stale)) {
-    }
+    machine.reset({}, digits_of(data, size));
     uint32_t start = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
     int32_t now_ms = ticks_from_clock(start);
     InvariantChecker checker;
     for (size_t at = 4; at + 3 <= size; at += 3) {
         uint8_t op = data[at];
+        if (is_digits_record(op)) continue;
         if ((op & 1) != 0) {
-            queue_key(op, data[at + 1], data[at + 2]);
+            int32_t key = key_of(op, data[at + 1], data[at + 2]);
+            if (key != no_key) pending_key = key;
             continue;
         }
         now_ms = ticks_plus(now_ms, (data[at + 1] | data[at + 2] << 8) * advance_scales_ms[op >> 1 & 3]);
-        Phase phase_before = game.phase;
+        machine.clock_readings_ms = {now_ms};
         checker.before_frame(now_ms);
-        run_pass_at(now_ms);
-        if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(static_cast<unsigned>(now_ms));
+        game_frame(now_ms);
         std::string broken = checker.after_frame();
         if (!broken.empty()) fail(broken, now_ms);
+        pending_key = no_key;
     }
     return 0;
 }

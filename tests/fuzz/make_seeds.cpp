@@ -29,6 +29,14 @@ char index_of(int32_t symbol) {
     std::exit(1);
 }
 
+// Names the digits that arrive, two per record, in order.
+Bytes digits(const std::string &names) {
+    Bytes out;
+    for (size_t k = 0; k + 1 < names.size(); k += 2) out += Bytes{1 | 8, static_cast<char>(names[k] - '0'),
+                                                                  static_cast<char>(names[k + 1] - '0')};
+    return out;
+}
+
 // A key pressed and released.
 Bytes press(int32_t symbol) {
     char index = index_of(symbol);
@@ -42,7 +50,7 @@ Bytes repeat(const Bytes &bytes, int times) {
 }
 
 Bytes game_with_typing(uint32_t tick) {
-    Bytes out = start(tick) + advance(5) + press(SDLK_SPACE) + advance(5);
+    Bytes out = start(tick) + digits("2718281828459045") + advance(5) + press(SDLK_SPACE) + advance(5);
     for (int digit = 0; digit < 30; ++digit) {
         out += advance(10, 1) + press(SDLK_KP0 + digit % 10) + advance(3);
         out += press(SDLK_BACKSPACE) + advance(2) + press(SDLK_0 + (digit * 7) % 10) + advance(4);

@@ -86,12 +86,12 @@ void play(Record &r, int32_t now_ms, int32_t key, const std::string &actual_targ
     int typed_length = static_cast<int>(r.typed.size());
     int measured = static_cast<int>(r.target.size());
     while (static_cast<int>(r.target.size()) < longest_row && lies_after(now_ms, r.last_step_ms)) step(r, measured);
-    // A full row is measured again if the steps the frame still owes would reach the next due digit.
-    if (static_cast<int>(r.target.size()) == longest_row && lies_after(now_ms, r.last_step_ms)) {
-        int64_t owed_steps = (static_cast<int64_t>(ticks_with_bits(static_cast<uint32_t>(now_ms) -
-                                                                   static_cast<uint32_t>(r.last_step_ms))) + 9) / 10;
-        if (owed_steps >= (r.countdown_ms + 9) / 10) measured = longest_row;
-    }
+    // A full row takes no more steps, so the record keeps the speed the player
+    // reached; but the frame ends the game just as the steps it still owes
+    // would, had they run: when one of them brings the next digit, which
+    // measures the row full. They run here on a copy, and only that counts.
+    Record owed = r;
+    while (measured < longest_row && lies_after(now_ms, owed.last_step_ms)) step(owed, measured);
     if (key == 8 && typed_length > 0) r.typed.pop_back();
     if (key >= '0' && key <= '9' && typed_length < longest_row) r.typed += static_cast<char>(key);
     read_arrivals(r, actual_target);

@@ -3,7 +3,9 @@
 // rules (a reference stepping of the countdowns, the speed, the interval,
 // the row's easing, the key, the match and the overflow), written from the
 // rules rather than by calling the game's functions, and follows one frame
-// from the record before it. Everything must come out exactly as the rules
+// from the record before it. A row that fills in a frame stops the steps; the
+// game is then lost in that frame when running the steps it owes would have
+// brought the next digit, which the checker finds by running them. Everything must come out exactly as the rules
 // give it, but for the values of the digits that arrive, which are the
 // random generator's: of those only their number and that they are digits.
 #pragma once
