@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +27,22 @@ bool drain_into(int fd, std::string &out) {
     ssize_t count = read(fd, buffer, sizeof buffer);
     if (count > 0) out.append(buffer, static_cast<size_t>(count));
     return count > 0;
+}
+
+// The processor time process `pid` has used so far, in ms; -1 if /proc can't tell.
+long cpu_time_ms(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return -1;
+    // After the command's name in parentheses: state is field 3, user and system time fields 14 and 15.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long user_ticks = 0, system_ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user_ticks = std::atol(field.c_str());
+        if (number == 15) system_ticks = std::atol(field.c_str());
+    }
+    return (user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 }  // namespace
@@ -82,6 +100,18 @@ int ChildProcess::wait_for_exit(int timeout_ms) {
         }
         if (milliseconds_left(deadline) == 0) return -1;
         read_available(std::min(milliseconds_left(deadline), 20));
+    }
+}
+
+bool ChildProcess::wait_for_cpu_time(int cpu_ms, int timeout_ms) {
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (wait_for_exit(0) != -1) return false;
+        long used_ms = cpu_time_ms(pid_);
+        if (used_ms < 0) return wait_for_exit(std::min(timeout_ms, 300)) == -1;  // no /proc: time it instead
+        if (used_ms >= cpu_ms) return true;
+        if (milliseconds_left(deadline) == 0) return false;
+        read_available(std::min(milliseconds_left(deadline), 5));
     }
 }
 

@@ -19,6 +19,11 @@ public:
     // Waits up to `timeout_ms` for the process to end; its exit status, or -1 if it is still running.
     int wait_for_exit(int timeout_ms);
 
+    // Waits up to `timeout_ms` for the child to have used `cpu_ms` of processor
+    // time while still running: the game's loop never sleeps, so a game that
+    // has used that much has been running its passes. False if it ended first.
+    bool wait_for_cpu_time(int cpu_ms, int timeout_ms);
+
     // Reads the child's standard error until it holds `text`, up to `timeout_ms`; true if it does.
     bool wait_for_stderr(const std::string &text, int timeout_ms);
 
