@@ -3,6 +3,13 @@
 # the tests (headless, end-to-end under Xvfb, valgrind, the install and the .deb,
 # the web build in headless Chromium), the headless tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+#
+# What it changes on the machine: it installs the missing Debian packages below
+# (apt-get, through sudo when not root), downloads Playwright's driver from npm
+# into web/node_modules, and, as root, installs the game's .deb system-wide and
+# removes it again (the test labelled system). PLUM_NO_INSTALL=1 ./test.sh does
+# none of that: it builds and runs what it can, and the tests that need what
+# is missing, or would change the system, skip and say why.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
@@ -11,15 +18,27 @@ packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu
     xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev
     desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-require_packages "${packages[@]}"
-# Playwright drives Debian's Chromium; npm brings only the driver, never a browser.
-[ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund)
+install_test_dependencies "${packages[@]}"
+# The .deb's test installs it system-wide: asked for here, unless the system is to be left alone.
+may_change_system && export PLUM_SYSTEM_TESTS=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # ---- The run's results: every suite runs even when an earlier one fails, and
 # the run ends with why each skipped test was skipped, which tests failed,
 # and one line over every suite: "N passed, N failed, N skipped".
 suite_results=()
+
+# A heading over each suite.
+heading() {
+    printf '\n== %s\n' "$1"
+}
+
+# CTest's report without a line per passing test and with its dot padding
+# squeezed, within 100 columns; a failing test's output is kept whole.
+tidy_report() {
+    sed -u -E -e '/^ *Start +[0-9]+: /d' -e '/^Internal ctest changing/d' \
+        -e '/ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$/d' -e 's/ *\.{3,} */ /' | fold -w 100
+}
 
 # Runs ctest in build folder $1 with the further arguments, keeping its results in JUnit form.
 run_suite() {
@@ -28,7 +47,7 @@ run_suite() {
     local results=$PWD/$folder/Testing/suite-results.xml
     rm -f "$results"
     suite_results+=("$results")
-    ctest --test-dir "$folder" --output-on-failure --output-junit "$results" "$@" || true
+    ctest --test-dir "$folder" --output-on-failure --output-junit "$results" "$@" 2>&1 | tidy_report || true
 }
 
 # Prints the skipped tests with their reasons, the failed ones, and the totals; fails if any test failed.
@@ -80,13 +99,17 @@ print_summary() {
         }'
 }
 
-build_in build -DPLUM_TESTS=ON
+heading "The suite in build/: headless, end-to-end, valgrind, package, browser"
+build_quietly build -DBUILD_TESTING=ON -DPLUM_MAINTAINER_CHECKS=ON
 run_suite build -j "$jobs"
 
-build_in build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
+heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/"
+build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
 run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
 
-CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DPLUM_TESTS=OFF -DPLUM_FONT_TOOL=OFF
+heading "A bounded fuzzing run, in build-fuzz/"
+CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF
 run_suite build-fuzz
 
-print_summary
+heading "Over every suite"
+print_summary | fold -s -w 100

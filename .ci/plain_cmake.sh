@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's plain CMake commands, as a newcomer types them, in a clean copy
 # of the sources:
-#     cmake -B build && cmake --build build && (cd build && ./plumvelderquisbanoth)
+#     cmake -B build && cmake --build build --parallel && (cd build && ./plumvelderquisbanoth)
 # then the same build without GoogleTest, and without pkg-config's sdl (CMake's
 # FindSDL then finds SDL): each must configure, say so, build, and start the game.
 #
@@ -42,17 +42,17 @@ expect_said() {
     grep -qF -- "$2" "$1" || { echo "$1: configuring did not say: $2" >&2; return 1; }
 }
 
-echo "== cmake -B build && cmake --build build && (cd build && ./plumvelderquisbanoth)"
-cmake -B build && cmake --build build && game_starts build || exit 1  # set -e spares all but the last of a chain
+echo "== cmake -B build && cmake --build build --parallel && (cd build && ./plumvelderquisbanoth)"
+cmake -B build && cmake --build build --parallel && game_starts build || exit 1  # set -e spares all but the last of a chain
 
 echo "== the same without GoogleTest"
 cmake -B build-no-gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON | tee build-no-gtest.log
 expect_said build-no-gtest.log "GoogleTest not found: the tests are off"
-cmake --build build-no-gtest && game_starts build-no-gtest || exit 1
+cmake --build build-no-gtest --parallel && game_starts build-no-gtest || exit 1
 
 echo "== the same where pkg-config knows no sdl"
 mkdir no-pkg-config-modules
 export PKG_CONFIG_LIBDIR=$PWD/no-pkg-config-modules  # for the build too, which may configure again
 cmake -B build-find-sdl | tee build-find-sdl.log
 expect_said build-find-sdl.log "found through CMake's FindSDL"
-cmake --build build-find-sdl && game_starts build-find-sdl || exit 1
+cmake --build build-find-sdl --parallel && game_starts build-find-sdl || exit 1

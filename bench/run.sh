@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 require_build_packages
 require_packages libbenchmark-dev xvfb
-build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DPLUM_TESTS=OFF
+build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF
 bench=build-bench/bench/plum_bench
 repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
 

@@ -6,24 +6,29 @@
 #include <atomic>
 #include <cstdlib>
 
+// Counting goes through the C library's own allocator, which glibc names
+// __libc_malloc and its kin; elsewhere (musl, macOS) the test skips.
+#if defined(__GLIBC__)
 extern "C" {
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *pointer, size_t size);
 void __libc_free(void *pointer);
 }
+#endif
 
 namespace {
 
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
-void note_allocation() {
+[[maybe_unused]] void note_allocation() {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
+#if defined(__GLIBC__)
 // Every allocation in the process, SDL's and the C++ library's included, comes through these.
 extern "C" void *malloc(size_t size) {
     note_allocation();
@@ -38,12 +43,16 @@ extern "C" void *realloc(void *pointer, size_t size) {
     return __libc_realloc(pointer, size);
 }
 extern "C" void free(void *pointer) { __libc_free(pointer); }
+#endif
 
 namespace {
 
 class Allocations : public GameTest {};
 
 TEST_F(Allocations, NoneWhileGamesArePlayed) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "counting allocations needs glibc's __libc_malloc, which this C library lacks";
+#endif
     const SDLKey keys[] = {SDLK_SPACE, SDLK_KP4, SDLK_BACKSPACE, SDLK_7, SDLK_a, SDLK_SPACE};
     run_pass_at(0);  // anything done once, on the first pass, is start-up
     counting = true;

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds the .deb, installs it on this machine, plays the installed command
 # under Xvfb from another folder (the end-to-end binary's InstalledGame test),
-# and removes the package again. Needs root and apt; skipped (77) otherwise.
+# and removes the package again. It changes the system, so it runs only when
+# asked for with PLUM_SYSTEM_TESTS=1 (./test.sh and CI ask); needs root and
+# apt; skipped (77) otherwise.
 set -euo pipefail
 build=$1
 e2e=$2
+if [ "${PLUM_SYSTEM_TESTS:-}" != 1 ]; then
+    echo "skipped: installs the .deb system-wide; runs only with PLUM_SYSTEM_TESTS=1 (as ./test.sh runs it)"
+    exit 77
+fi
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
     echo "skipped: installing a package needs root and apt-get"
     exit 77

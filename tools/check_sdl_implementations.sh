@@ -48,6 +48,6 @@ for implementation in $(implementations_in_order "$had"); do
     echo "pkg-config sdl: $(pkg-config --modversion sdl)"
     # A folder of its own: CMake keeps the SDL it found in its cache.
     rm -rf "build-sdl-$implementation"
-    build_in "build-sdl-$implementation" -DPLUM_TESTS=ON -DPLUM_FONT_TOOL=OFF
+    build_in "build-sdl-$implementation" -DBUILD_TESTING=ON -DPLUM_FONT_TOOL=OFF
     ctest --test-dir "build-sdl-$implementation" --output-on-failure -j "$jobs" -LE 'valgrind|package|browser'
 done

@@ -50,7 +50,7 @@ prepare_copy() {
     local copy=$1
     mkdir -p "$copy"
     git ls-files -z | xargs -0 cp --parents -t "$copy"
-    cmake -S "$copy" -B "$copy/build" -DPLUM_TESTS=ON -DPLUM_FONT_TOOL=OFF >"$copy/configure.log" 2>&1
+    cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=ON -DPLUM_FONT_TOOL=OFF >"$copy/configure.log" 2>&1
     cmake --build "$copy/build" --target plum_rules_tests plum_tests -j 2 >"$copy/build.log" 2>&1
 }
 

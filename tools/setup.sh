@@ -36,6 +36,13 @@ package_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
+# Whether the scripts may change the system (install packages, download):
+# PLUM_NO_INSTALL=1 leaves it as it is, and the tests that need what is
+# missing then skip, saying what.
+may_change_system() {
+    [ "${PLUM_NO_INSTALL:-}" != 1 ]
+}
+
 # Installs whichever of the named Debian packages are missing.
 require_packages() {
     local missing=()
@@ -44,6 +51,10 @@ require_packages() {
         package_installed "$package" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if ! may_change_system; then
+        echo "PLUM_NO_INSTALL=1: not installing ${missing[*]}" | fold -s -w 100
+        return 0
+    fi
     if ! command -v apt-get >/dev/null 2>&1; then
         echo "This script installs packages with apt-get (Debian, Ubuntu). Please install: ${missing[*]}" >&2
         echo "(the SDL 1.2 development files, as libsdl1.2-dev or sdl12-compat, are what the game needs)" >&2
@@ -91,6 +102,29 @@ require_build_packages() {
         return 0
     fi
     require_packages $(build_packages)
+}
+
+# The dependency step of ./test.sh, the one place where the tests' needs are
+# installed and downloaded: the named Debian packages that are missing (with
+# apt-get, as root), and Playwright's driver for the browser tests from npm
+# into web/node_modules (never a browser: the tests drive Debian's Chromium).
+# With PLUM_NO_INSTALL=1, nothing.
+install_test_dependencies() {
+    require_packages "$@"
+    may_change_system || return 0
+    [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# Configures and builds folder $1 as build_in does, keeping the compiler's
+# output in $1/build.log; prints its end only if the build fails.
+build_quietly() {
+    local folder=$1
+    mkdir -p "$folder"
+    if ! build_in "$@" >"$folder/build.log" 2>&1; then
+        echo "The build in $folder/ failed; the end of $folder/build.log:"
+        tail -n 60 "$folder/build.log" | fold -w 100
+        return 1
+    fi
 }
 
 # Configures (cheap when nothing changed) and builds what is out of date in folder $1.

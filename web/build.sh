@@ -8,8 +8,14 @@
 # commit give the same bytes wherever they are built (docs/web.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/setup.sh
-require_packages emscripten brotli
+# It installs nothing (CTest runs it as a test): web/serve.sh and ./test.sh
+# install what it needs; without it, it says what is missing and skips (77).
+missing=()
+for tool in emcmake emcc brotli python3; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: ${missing[*]} missing (Debian: apt-get install emscripten brotli python3)"
+    exit 77
+fi
 build=$(realpath -m "${1:-build-web}")
 site=$build/site
 
