@@ -18,7 +18,7 @@ drain-first-key-wins @@ src/shell/loop.cpp @@ if (key != no_key) pending_key = k
 escape-quits-when-pressed @@ src/shell/loop.cpp @@ int32_t key = translate_key(key_symbol(event)); @@ if (key_symbol(event) == SDLK_ESCAPE) quit_game(); int32_t key = translate_key(key_symbol(event));
 every-key-release-quits @@ src/shell/loop.cpp @@ event.type == SDL_KEYUP && key_symbol(event) == SDLK_ESCAPE @@ event.type == SDL_KEYUP
 speed-grows-every-100-steps @@ src/game/play.cpp @@ if (game.speedup_countdown_ms < 0) { @@ if (game.speedup_countdown_ms <= 0) {
-interval-rounded @@ src/game/play.cpp @@ std::max(100000 / game.speed, int32_t{1}) @@ std::max(static_cast<int32_t>(100000.0 / game.speed + 0.5), int32_t{1})
+interval-rounded @@ src/game/record.hpp @@ return 100000 / speed > 1 ? 100000 / speed : 1; @@ return static_cast<int32_t>(100000.0 / speed + 0.5) > 1 ? static_cast<int32_t>(100000.0 / speed + 0.5) : 1;
 countdown-keeps-overshoot @@ src/game/play.cpp @@ game.digit_countdown_ms = game.digit_interval_ms; @@ game.digit_countdown_ms += game.digit_interval_ms;
 easing-by-quarters @@ src/game/play.cpp @@ (resting_x + 7.0 * scroll_x) * 0.125 @@ (resting_x + 3.0 * scroll_x) * 0.25
 match-shifts-half-a-cell @@ src/game/play.cpp @@ game.scroll_x += static_cast<float>(cell_px); @@ game.scroll_x += static_cast<float>(cell_px / 2);
@@ -28,9 +28,9 @@ game-over-at-22 @@ src/game/play.cpp @@ if (target_length >= max_row_length) @@ 
 steps-while-21-wait @@ src/game/play.cpp @@ while (row_length < max_row_length && ticks_after @@ while (ticks_after
 full-row-stall-plays-on @@ src/game/play.cpp @@ next_digit_due_before(now_ms)) target_length = row_length; @@ next_digit_due_before(now_ms)) {}
 warning-from-10 @@ src/game/play.cpp @@ if (target_length > 10 && @@ if (target_length >= 10 &&
-warning-blink-mask @@ src/game/play.cpp @@ (now_ms & 0x180) @@ (now_ms & 0x100)
-title-blink-mask @@ src/game/title.cpp @@ (now_ms & 0x380) @@ (now_ms & 0x300)
-game-over-blink-mask @@ src/game/game_over.cpp @@ (now_ms & 0x380) @@ (now_ms & 0x780)
+warning-blink-mask @@ src/game/play.cpp @@ (now_ms & warning_blink_mask) @@ (now_ms & 0x100)
+title-blink-mask @@ src/game/title.cpp @@ (now_ms & prompt_blink_mask) @@ (now_ms & 0x300)
+game-over-blink-mask @@ src/game/game_over.cpp @@ (now_ms & prompt_blink_mask) @@ (now_ms & 0x780)
 restart-divides-by-1.5 @@ src/game/game_over.cpp @@ restart_speed_divisor = 1.75; @@ restart_speed_divisor = 1.5;
 restart-speed-rounded @@ src/game/game_over.cpp @@ game.speed / restart_speed_divisor) @@ game.speed / restart_speed_divisor + 0.5)
 credit-line-every-2048-ms @@ src/game/frame.cpp @@ >> 12) & 3] @@ >> 11) & 3]

@@ -14,7 +14,7 @@ const double restart_speed_divisor = 1.75;
 // the values they had when the game was lost.
 void game_over_frame(int32_t now_ms) {
     draw_text(160, 160, "Game over.");
-    if ((now_ms & 0x380) != 0) draw_text(80, 360, "Space restarts.");
+    if ((now_ms & prompt_blink_mask) != 0) draw_text(80, 360, "Space restarts.");
     if (pending_key != key_space) return;
     begin_game(now_ms, static_cast<int32_t>(game.speed / restart_speed_divisor));
 }

@@ -1,5 +1,6 @@
-// The frame routine's branches, one per phase, and the play branch's parts,
-// which the tests drive one by one. Only the game and its tests include this.
+// The frame routine's branches, one per phase, and the play branch's
+// stepping, which the benchmarks time alone. Only the game, its tests and the
+// benchmarks include this.
 #pragma once
 
 #include "machine.hpp"
@@ -19,11 +20,11 @@ void game_over_frame(int32_t now_ms);
 // Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
 void advance_steps(int32_t now_ms, int &target_length);
 
-// Applies the key read last pass to the typed text, and consumes it whatever it was.
-void apply_pending_key(int typed_length);
-
-// Consumes one correctly typed digit; the row's start moves right so the rest stays put.
-void match_first();
+// The prompts blink: each is shown while the tick count has one of the mask's
+// bits, so hidden for the first 128 ms of every 1024 ms ("Space to start.",
+// "Space restarts.") or of every 512 ms ("Warning!!").
+const int32_t prompt_blink_mask = 0x380;
+const int32_t warning_blink_mask = 0x180;
 
 // The x at which a text of `length` cells stands centred on the screen.
 inline int centred_x(int length) {

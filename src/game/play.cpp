@@ -4,22 +4,23 @@
 // game keeps one pace however fast or slow frames come: a frame after a stall
 // simply runs every step it missed. But a game whose row has overflowed is
 // lost, and nothing that happens after that belongs to it: while 21 digits
-// wait no step runs, so a stall that outlasts the game stops where the game
-// was lost, and the speed carried into the next game is the speed the player
-// reached, not a measure of how long the machine was away. A stalled frame
-// that fills the row and would have brought the next digit too measures the
-// row as full, as running that step would, and the game ends in it.
+// wait no step runs. That shows at every frame rate, not only after a stall:
+// the lost game's row stays where the step of the 21st digit left it (with
+// frames every 10 ms, at rest at x = 0, where stepping on would have eased
+// it about 4 px further), and the speed carried into the next game is the
+// speed the player reached, whatever the frame rate and however long the
+// machine was away. A stalled frame that fills the row and would have
+// brought the next digit too measures the row as full, as running that step
+// would, and the game ends in it.
 #include "machine.hpp"
 #include "phases.hpp"
 #include "record.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const int32_t step_ms = 10;
-const int32_t speedup_period_ms = 1000;
 const int32_t speed_growth = 4;
 const int row_cells_on_screen = screen_width_px / cell_px;
 
@@ -33,11 +34,7 @@ void drop_first_char(char *text) {
 // `row_length` is the row's true length, which only this changes while stepping.
 void take_due_digit(int &row_length) {
     game.digit_countdown_ms = game.digit_interval_ms;
-    // A player who never lets the row fill (a program typing one digit a
-    // frame can) passes speed 100000 after about seven hours; the quotient
-    // would then be 0, and the rate readout would divide by it. One
-    // millisecond is as fast as any: a digit falls due at most once a step.
-    game.digit_interval_ms = std::max(100000 / game.speed, int32_t{1});
+    game.digit_interval_ms = digit_interval_at(game.speed);
     if (row_length >= max_row_length) return;
     game.target[row_length] = static_cast<char>('0' + random_digit());
     game.target[++row_length] = '\0';
@@ -75,28 +72,12 @@ bool next_digit_due_before(int32_t now_ms) {
 
 // The hints under the row: the next digit, and the typed text while it blocks.
 void draw_play_screen(int32_t now_ms, int target_length) {
-    if (target_length > 10 && (now_ms & 0x180) != 0) draw_text(176, 120, "Warning!!");
+    if (target_length > 10 && (now_ms & warning_blink_mask) != 0) draw_text(176, 120, "Warning!!");
     draw_text(160, 200, "Type this:");
     if (game.target[0] != '\0') draw_glyph(304, 240, static_cast<int8_t>(game.target[0] - 32));
     if (game.typed[0] == '\0') return;
     draw_text(80, 320, "Use backspace!");
     draw_text(centred_x(static_cast<int>(std::strlen(game.typed))), 354, game.typed);
-}
-
-}  // namespace
-
-// Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
-void advance_steps(int32_t now_ms, int &target_length) {
-    // Each step's position depends on the last, so in a frame of many steps
-    // this chain is the loop's cost: keeping it in a register keeps it short.
-    float scroll_x = game.scroll_x;
-    int row_length = static_cast<int>(std::strlen(game.target));
-    while (row_length < max_row_length && ticks_after(now_ms, game.last_step_ms) > 0) {
-        run_step(target_length, row_length);
-        scroll_x = eased(scroll_x, target_length);
-    }
-    game.scroll_x = scroll_x;
-    if (row_length >= max_row_length && next_digit_due_before(now_ms)) target_length = row_length;
 }
 
 // Applies the key read last pass to the typed text, and consumes it whatever it was.
@@ -119,7 +100,21 @@ void match_first() {
     game.scroll_x += static_cast<float>(cell_px);
 }
 
-// The Playing phase: step, key, match, overflow, then its own lines.
+}  // namespace
+
+void advance_steps(int32_t now_ms, int &target_length) {
+    // Each step's position depends on the last, so in a frame of many steps
+    // this chain is the loop's cost: keeping it in a register keeps it short.
+    float scroll_x = game.scroll_x;
+    int row_length = static_cast<int>(std::strlen(game.target));
+    while (row_length < max_row_length && ticks_after(now_ms, game.last_step_ms) > 0) {
+        run_step(target_length, row_length);
+        scroll_x = eased(scroll_x, target_length);
+    }
+    game.scroll_x = scroll_x;
+    if (row_length >= max_row_length && next_digit_due_before(now_ms)) target_length = row_length;
+}
+
 void play_frame(int32_t now_ms, int typed_length, int target_length) {
     advance_steps(now_ms, target_length);
     apply_pending_key(typed_length);

@@ -6,9 +6,19 @@
 namespace {
 
 // The record at the start of a game stepped from `now_ms`: empty rows, the
-// row about to enter from the right edge, the first digit due at once.
+// row about to enter from the right edge, the first digit due at once, and
+// the interval it arms the next digit with taken from the starting speed, by
+// the rule every later digit follows.
 constexpr GameState fresh_record(int32_t now_ms, Phase phase) {
-    return GameState{1000, starting_speed, 1000, static_cast<float>(screen_width_px), now_ms, "", "", 0, phase};
+    GameState record{};
+    record.digit_interval_ms = digit_interval_at(starting_speed);
+    record.speed = starting_speed;
+    record.speedup_countdown_ms = speedup_period_ms;
+    record.scroll_x = static_cast<float>(screen_width_px);
+    record.last_step_ms = now_ms;
+    record.digit_countdown_ms = 0;
+    record.phase = phase;
+    return record;
 }
 
 }  // namespace

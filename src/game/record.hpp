@@ -14,6 +14,18 @@ const int max_row_length = 21;
 // The speed a game starts at when no earlier game set it.
 const int32_t starting_speed = 100;
 
+// The speed grows every this many ms of play, counted down in the record.
+const int32_t speedup_period_ms = 1000;
+
+// The gap between two digits at `speed`: 100000 / speed ms, truncated. A
+// player who never lets the row fill (a program typing one digit a frame can)
+// passes speed 100000 after about seven hours; the quotient would then be 0,
+// and the rate readout would divide by it. One millisecond is as fast as any:
+// a digit falls due at most once a step.
+constexpr int32_t digit_interval_at(int32_t speed) {
+    return 100000 / speed > 1 ? 100000 / speed : 1;
+}
+
 struct GameState {
     int32_t digit_interval_ms;     // arms the next digit's countdown; 100000 / speed
     int32_t speed;                 // difficulty: +4 every 101 steps of play

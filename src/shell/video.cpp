@@ -72,17 +72,8 @@ void load_font() {
 }
 
 // The fill writes every pixel of every frame, the loop never sleeps, so this
-// loop of 32-bit stores is the hottest code in the game. Compiled for the
-// widest vector stores the processor has, picked when the program loads, with
-// a portable version for every other machine.
-// (GCC only: clang 14 emits the clones but no symbol that other files can link to.)
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
-#define FILL_TARGET_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define FILL_TARGET_CLONES
-#endif
-
-FILL_TARGET_CLONES
+// loop of 32-bit stores is the hottest code in the game; the build compiles
+// this file with -O3, from which GCC and Clang vectorise it (docs/performance.md).
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     SDL_LockSurface(screen);
     uint32_t *pixels = static_cast<uint32_t *>(screen->pixels);
