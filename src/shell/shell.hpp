@@ -17,8 +17,9 @@ void start_up();
 // Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
 void open_missing_standard_streams();
 
-// SDL_Init of the video alone, its result; a process that a video driver ends
-// from inside it still tells the player why (see surroundings.cpp).
+// SDL_Init of the video alone, without SDL's crash handler, its result; a
+// process that a video driver ends from inside it still tells the player why
+// (see surroundings.cpp).
 int init_sdl_video();
 
 // Whether the player named a video driver in SDL_VIDEODRIVER.

@@ -74,6 +74,21 @@ XServer::~XServer() {
     }
 }
 
+std::vector<unsigned long> XServer::top_level_windows() const {
+    Display *display = open_display(display_);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return windows;
+}
+
 GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program)
     : server_(server) {
     process_ = std::make_unique<ChildProcess>(program, directory,
