@@ -53,6 +53,17 @@ bool font_picture_can_serve(const char *path, const SDL_Surface *picture);
 // Whether the picture holds anything to see; says so on standard error if not.
 bool font_picture_draws_something(const char *path, SDL_Surface *picture);
 
+// Whether `format` is 32 bits of which red, green and blue take 8 each.
+bool has_8_bit_channels(const SDL_PixelFormat *format);
+
+// The word that shows the 0xAARRGGBB `colour` on the screen: the colour
+// itself on a screen of 8 bits a channel, else the colour through its masks.
+uint32_t screen_word(uint32_t colour);
+
+// A copy of `picture` in the screen's format, converted by the game itself
+// for a screen that is not of 8 bits a channel; null if SDL has no memory for it.
+SDL_Surface *copy_in_screen_format(SDL_Surface *picture);
+
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();
 

@@ -29,7 +29,8 @@ SDL_Surface *in_screen_format(SDL_Surface *picture, const char *name) {
     // times cheaper than converting every glyph on every frame. (In a page
     // the browser decodes the image into a 32-bit surface already, and its
     // SDL has no such call.)
-    SDL_Surface *converted = SDL_DisplayFormat(picture);
+    SDL_Surface *converted = has_8_bit_channels(screen->format) ? SDL_DisplayFormat(picture)
+                                                                : copy_in_screen_format(picture);
     if (converted == nullptr) {
         std::fprintf(stderr, "%s could not be converted to the screen's format (%s); its glyphs are converted as"
                      " they are drawn\n", name, SDL_GetError());
@@ -84,11 +85,12 @@ void load_font() {
 
 FILL_TARGET_CLONES
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
+    const uint32_t word = screen_word(pixel);
     SDL_LockSurface(screen);
     uint32_t *pixels = static_cast<uint32_t *>(screen->pixels);
     for (int32_t row = 0; row < h; ++row) {
         uint32_t *first = pixels + (screen->pitch * (y + row)) / 4 + x;
-        for (int32_t column = 0; column < w; ++column) first[column] = pixel;
+        for (int32_t column = 0; column < w; ++column) first[column] = word;
     }
     SDL_UnlockSurface(screen);
 }

@@ -1,6 +1,6 @@
 // A real X display (Xvfb) with the real game binary in a window on it, driven
 // as a player drives it: key presses through xdotool, the window read back
-// through xwd, and the window manager's close request sent by hand.
+// through Xlib, and the window manager's close request sent by hand.
 #pragma once
 
 #include "support/process.hpp"
