@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The window's 32-bit software surface; SDL frees it at exit.
@@ -42,9 +43,21 @@ void end_at_once_on_exits_from_libraries();
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 
-// Whether the file at `path` may be given to SDL's BMP loader: a regular file
-// whose header claims a size a font can have. Says why not on standard error.
-bool font_file_may_be_loaded(const char *path);
+// The font decoded from the bytes of the file `name` by SDL's BMP reader, in
+// the screen's format, once its header and picture pass the checks below;
+// null, and why on standard error, if they don't.
+SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_t count);
+
+// The whole of the file at `path`, read through one descriptor that is
+// checked to be a regular file of no more bytes than a font may cost, its
+// `count` bytes to be freed with std::free; null, and why on standard error,
+// if it is not.
+unsigned char *read_font_file(const char *path, size_t &count);
+
+// Whether the BMP headers at the start of a font file's `count` bytes claim a
+// picture SDL may be given (bytes too few or not a BMP are left to SDL, which
+// says what is wrong). Says why not on standard error.
+bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count);
 
 // Whether SDL's picture of the font has pixels that glyphs can be copied
 // from; says why not on standard error.

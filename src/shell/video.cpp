@@ -4,11 +4,15 @@
 #include "game/machine.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *font = nullptr;
 
 namespace {
+
+// The font's file, opened by this bare name from the working directory.
+const char font_file_name[] = "bigfont.bmp";
 
 // The font is one column of cells for the character codes 32 to 126.
 const int font_cell_count = 95;
@@ -47,29 +51,42 @@ SDL_Surface *in_screen_format(SDL_Surface *picture, const char *name) {
 }  // namespace
 
 void load_font() {
-    const char name[] = "bigfont.bmp";
     font = nullptr;
-    // Looked at first: SDL would wait for ever on a FIFO, and allocate
-    // whatever size a header claims.
-    if (!font_file_may_be_loaded(name)) return;
-    SDL_RWops *file = SDL_RWFromFile(name, "rb");
-    SDL_Surface *loaded = file != nullptr ? SDL_LoadBMP_RW(file, 1) : nullptr;
+    size_t count = 0;
+    unsigned char *bytes = read_font_file(font_file_name, count);
+    if (bytes == nullptr) return;
+    font = font_from_bytes(font_file_name, bytes, count);
+    std::free(bytes);
+}
+
+SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_t count) {
+    // Looked at first: SDL would allocate whatever size a header claims.
+    if (!font_header_may_be_loaded(name, bytes, count)) return nullptr;
+#ifndef __EMSCRIPTEN__
+    SDL_RWops *stream = SDL_RWFromConstMem(bytes, static_cast<int>(count));
+#else
+    // In a page, SDL decodes no stream in memory: only the images that the
+    // browser decoded when the page preloaded them, looked up by their names.
+    // There the file is the page's own, in its memory, and nothing swaps it.
+    SDL_RWops *stream = SDL_RWFromFile(name, "rb");
+#endif
+    SDL_Surface *loaded = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
     if (loaded == nullptr) {
         // The game still runs, only without text; say why, since the screen won't.
         std::fprintf(stderr, "Unable to load %s: %s\n", name, SDL_GetError());
-        return;
+        return nullptr;
     }
     if (!font_picture_can_serve(name, loaded)) {
         SDL_FreeSurface(loaded);
-        return;
+        return nullptr;
     }
     loaded = in_screen_format(loaded, name);
     if (!font_picture_draws_something(name, loaded)) {
         SDL_FreeSurface(loaded);
-        return;
+        return nullptr;
     }
     check_font_size(name, loaded);
-    font = loaded;
+    return loaded;
 }
 
 // The fill writes every pixel of every frame, the loop never sleeps, so this
