@@ -23,10 +23,6 @@
 
 namespace {
 
-// A glyph's index is a signed 8-bit number, so at most 128 cells are ever
-// drawn from, and only the first 32 columns of each.
-const int64_t reachable_cells = 128;
-
 // What a font may cost. Its shape is free (a wide picture, or one with spare
 // cells, is a valid font), but SDL allocates whatever picture a header
 // claims before it finds the file too short (65536 x 65536 pixels are
@@ -113,6 +109,10 @@ size_t read_whole(int fd, unsigned char *bytes, size_t count) {
 #endif
 
 #ifndef __EMSCRIPTEN__
+// A glyph's index is a signed 8-bit number, so at most 128 cells are ever
+// drawn from, and only the first 32 columns of each.
+const int64_t reachable_cells = 128;
+
 // Whether every pixel that glyphs can be drawn from holds the same value.
 bool all_one_colour(SDL_Surface *picture) {
     int bytes = picture->format->BytesPerPixel;
