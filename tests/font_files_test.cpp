@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,9 +70,10 @@ const int width_at = 18;
 const int height_at = 22;
 const int bits_per_pixel_at = 28;
 
-// The largest font the game accepts, in pixels.
-const int widest_font_px = 256;
-const int tallest_font_px = 32768;
+// What a font may cost: the pixels a header may claim (32 MiB at 4 bytes a
+// pixel), and the bytes of the file (those and 1 MiB more).
+const int most_font_pixels = 8 << 20;
+const int most_font_file_bytes = (32 << 20) + (1 << 20);
 
 // What stands under the font's name.
 enum class FileKind { regular, fifo, directory };
@@ -105,13 +108,27 @@ const FontCase font_cases[] = {
     {"much_taller", [](const Picture &f) { return bmp_from_font(f, 32, 32 * 400, 24); }, "", true, true},
     {"eight_bit_palette", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 8); }, "", true, true},
     {"sixteen_bit", [](const Picture &f) { return bmp_from_font(f, 32, 3040, 16); }, "", true, false},
-    // The limits on a header's claims, from both sides.
-    {"widest_accepted", [](const Picture &f) { return bmp_from_font(f, widest_font_px, 3040, 24); }, "", true, true},
-    {"one_column_too_wide", [](const Picture &f) { return bmp_from_font(f, widest_font_px + 1, 3040, 24); },
-     "Unable to load bigfont.bmp: its header claims 257x3040 pixels, more than the 256x32768", false, false},
-    {"tallest_accepted", [](const Picture &f) { return bmp_from_font(f, 32, tallest_font_px, 8); }, "", true, true},
-    {"one_row_too_tall", [](const Picture &f) { return bmp_from_font(f, 32, tallest_font_px + 1, 8); },
-     "Unable to load bigfont.bmp: its header claims 32x32769 pixels, more than the 256x32768", false, false},
+    // A font's shape is free: it may be wide (only its first 32 columns are
+    // drawn from), or hold cells no character reaches.
+    {"wide", [](const Picture &f) { return bmp_from_font(f, 1000, 3040, 24); }, "", true, true},
+    {"taller_than_any_glyph_reaches", [](const Picture &f) { return bmp_from_font(f, 32, 40000, 8); }, "", true, true},
+    // What it may cost, from both sides: the pixels a header claims, and the file's bytes.
+    {"largest_picture_accepted", [](const Picture &f) { return bmp_from_font(f, 256, most_font_pixels / 256, 8); },
+     "", true, true},
+    {"one_row_past_the_largest_picture",
+     [](const Picture &f) { return bmp_from_font(f, 256, most_font_pixels / 256 + 1, 8); },
+     "Unable to load bigfont.bmp: its header claims 256x32769 pixels, more than the 8388608 (32 MiB in the screen's"
+     " format)", false, false},
+    {"largest_file_accepted",
+     [](const Picture &) { return real_font_bytes().append(most_font_file_bytes - real_font_bytes().size(), '\0'); },
+     "", true, true},
+    {"one_byte_past_the_largest_file",
+     [](const Picture &) { return real_font_bytes().append(most_font_file_bytes + 1 - real_font_bytes().size(), '\0'); },
+     "Unable to load bigfont.bmp: it is 34603009 bytes, more than the 34603008 a font file may have", false, false},
+    // 48 MiB that SDL would allocate before finding the file too short.
+    {"claims_4096_by_4096",
+     [](const Picture &) { return with_field(with_field(real_font_bytes(), width_at, 4096, 4), height_at, 4096, 4); },
+     "Unable to load bigfont.bmp: its header claims 4096x4096 pixels, more than the 8388608", false, false},
     // Crafted headers. The classic library accepts this height, and the
     // first frame drawn from what it makes of it crashes.
     {"height_minus_2_to_the_31", [](const Picture &) { return with_field(real_font_bytes(), height_at, 0x80000000u, 4); },
@@ -277,6 +294,60 @@ TEST_P(FontFileInAChild, RealBinarySaysWhatIsWrongPromptlyAndRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontFileInAChild, ::testing::ValuesIn(font_cases),
                          [](const ::testing::TestParamInfo<FontCase> &info) { return std::string(info.param.name); });
+
+// The font is checked and decoded from one reading of one open file. While
+// the font is loaded again and again, a thread swaps two files under its
+// name as fast as it can (a hard link renamed over it, so the name always
+// holds one whole file): the real font, and one that the checks refuse but
+// SDL would decode all the same (its pixels said to start at byte 0, so
+// every glyph would come out shifted). Each load must give the real font or
+// no font, never the refused file.
+class FontFileSwapped : public GameTest {};
+
+TEST_F(FontFileSwapped, FileSwappedInWhileTheFontLoadsIsNeverDecoded) {
+    const int loads = 1000;
+    SDL_Surface *real_font = font;
+    const Picture real = picture_of_surface(real_font);
+    std::string folder = make_temporary_directory();
+    std::ofstream(folder + "/real", std::ios::binary) << real_font_bytes();
+    std::ofstream(folder + "/refused", std::ios::binary) << with_field(real_font_bytes(), pixel_offset_at, 0, 4);
+    ASSERT_EQ(link((folder + "/real").c_str(), (folder + "/bigfont.bmp").c_str()), 0);
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        std::string name = folder + "/bigfont.bmp", next = folder + "/next";
+        for (int k = 0; swapping; ++k) {
+            // A link renamed over another link of the same file stays: remove it first.
+            unlink(next.c_str());
+            if (link((folder + (k % 2 == 0 ? "/real" : "/refused")).c_str(), next.c_str()) == 0) {
+                rename(next.c_str(), name.c_str());
+            }
+        }
+    });
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    int real_loads = 0, refusals = 0, others = 0;
+    ::testing::internal::CaptureStderr();
+    for (int k = 0; k < loads; ++k) {
+        load_font();
+        if (font == nullptr) {
+            ++refusals;
+        } else {
+            ++(picture_of_surface(font).rgb == real.rgb ? real_loads : others);
+            SDL_FreeSurface(font);
+        }
+    }
+    ::testing::internal::GetCapturedStderr();
+    swapping = false;
+    swapper.join();
+    font = real_font;
+    EXPECT_EQ(chdir(previous), 0);
+    EXPECT_EQ(others, 0) << "fonts decoded from a file that was not the one checked";
+    EXPECT_GT(real_loads, 0) << "the swaps left the real font no chance: the test proves nothing";
+    EXPECT_GT(refusals, 0) << "the swaps never put the refused file in place: the test proves nothing";
+    for (const char *name : {"/real", "/refused", "/bigfont.bmp", "/next"}) std::remove((folder + name).c_str());
+    rmdir(folder.c_str());
+}
 
 TEST(FontFileOfTheRealBinary, DamagedFontIsNamedAndTheGameRunsOn) {
     std::string folder = make_temporary_directory();

@@ -1,15 +1,18 @@
 // The font file looked at before and after SDL loads it. Start-up must not
 // hang on it, nor allocate gigabytes for it, and a picture that can't serve
 // as a font is named on standard error and left unused: the game then plays
-// without text, as it does with no font file at all.
+// without text, as it does with no font file at all. The file is read whole,
+// once, from one descriptor, and SDL decodes those very bytes.
 #include "shell.hpp"
 
 #include "game/machine.hpp"
 
 #include <algorithm>
 #include <cstddef>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef _WIN32
@@ -20,18 +23,17 @@
 
 namespace {
 
-// A glyph's index is a signed 8-bit number, so at most 128 cells are ever
-// drawn from, and only the first 32 columns of each.
-const int64_t reachable_cells = 128;
-
-// The largest font accepted, in pixels: eight times what can be drawn from,
-// each way, which leaves room for margins and spare cells, and keeps the
-// loaded picture and its copy in the screen's format within 32 MiB each
-// (256 x 32768 pixels of 4 bytes), loaded in a moment. A header that claims
-// more belongs to a damaged or a hostile file; SDL would allocate whatever it
-// claims (65536 x 65536 pixels are 12 GiB) before finding the file too short.
-const int64_t max_font_width_px = 8 * cell_px;
-const int64_t max_font_height_px = 8 * reachable_cells * cell_px;
+// What a font may cost. Its shape is free (a wide picture, or one with spare
+// cells, is a valid font), but SDL allocates whatever picture a header
+// claims before it finds the file too short (65536 x 65536 pixels are
+// 12 GiB), and start-up then copies that picture into the screen's format at
+// 4 bytes a pixel. So a header may claim at most 8 Mi pixels: 32 MiB in the
+// screen's format, 32 times the font that ships, loaded in a moment; and the
+// file may hold at most those bytes and 1 MiB more for its headers, palette
+// and any gap before the pixels, since it is read whole into memory.
+const int64_t max_font_pixels = int64_t{8} << 20;
+const int64_t bytes_per_screen_pixel = 4;
+const int64_t max_font_file_bytes = max_font_pixels * bytes_per_screen_pixel + (int64_t{1} << 20);
 
 // What a BMP's first bytes say, read at the offsets SDL's loader reads them.
 struct BmpHeader {
@@ -48,7 +50,7 @@ uint32_t little_endian(const unsigned char *bytes, int count) {
     return value;
 }
 
-// Parses the headers from the file's first 26 bytes (`count` of them read);
+// Parses the headers from the file's first 26 bytes (of `count` there are);
 // false for a file too short or not a BMP, which SDL then reports itself.
 bool parse_bmp_header(const unsigned char *bytes, long count, BmpHeader &header) {
     if (count < 22 || bytes[0] != 'B' || bytes[1] != 'M') return false;
@@ -75,10 +77,11 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
                      static_cast<long long>(header.width_px), static_cast<long long>(header.height_px));
         return false;
     }
-    if (header.width_px > max_font_width_px || rows > max_font_height_px) {
-        std::fprintf(stderr, "Unable to load %s: its header claims %lldx%lld pixels, more than the %lldx%lld a font may have\n",
-                     path, static_cast<long long>(header.width_px), static_cast<long long>(header.height_px),
-                     static_cast<long long>(max_font_width_px), static_cast<long long>(max_font_height_px));
+    if (header.width_px * rows > max_font_pixels) {
+        std::fprintf(stderr, "Unable to load %s: its header claims %lldx%lld pixels, more than the %lld (%lld MiB in"
+                     " the screen's format) a font may have\n", path, static_cast<long long>(header.width_px),
+                     static_cast<long long>(header.height_px), static_cast<long long>(max_font_pixels),
+                     static_cast<long long>(max_font_pixels * bytes_per_screen_pixel >> 20));
         return false;
     }
     if (header.pixel_offset < 14 + static_cast<uint64_t>(header.info_bytes)) {
@@ -91,7 +94,25 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
     return true;
 }
 
+#ifndef _WIN32
+// Reads `count` bytes from `fd` into `bytes`; how many it could.
+size_t read_whole(int fd, unsigned char *bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = read(fd, bytes + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+#endif
+
 #ifndef __EMSCRIPTEN__
+// A glyph's index is a signed 8-bit number, so at most 128 cells are ever
+// drawn from, and only the first 32 columns of each.
+const int64_t reachable_cells = 128;
+
 // Whether every pixel that glyphs can be drawn from holds the same value.
 bool all_one_colour(SDL_Surface *picture) {
     int bytes = picture->format->BytesPerPixel;
@@ -111,28 +132,55 @@ bool all_one_colour(SDL_Surface *picture) {
 
 }  // namespace
 
-bool font_file_may_be_loaded(const char *path) {
+unsigned char *read_font_file(const char *path, size_t &count) {
 #ifndef _WIN32
     // Opened without waiting, so that a FIFO or a terminal under the font's
-    // name can't block start-up; one that can't be opened at all is left to
-    // SDL, which says why.
+    // name can't block start-up; and only once: what is checked here is what
+    // SDL reads, so a file swapped in meanwhile is never loaded.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return true;
+    if (fd < 0) {
+        std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
+        return nullptr;
+    }
     struct stat status;
     bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    unsigned char bytes[26];
-    long count = regular ? static_cast<long>(pread(fd, bytes, sizeof bytes, 0)) : 0;
-    close(fd);
-    if (!regular) {
-        std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
-        return false;
+    if (!regular || status.st_size > max_font_file_bytes) {
+        if (!regular) std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
+        if (regular) {
+            std::fprintf(stderr, "Unable to load %s: it is %lld bytes, more than the %lld a font file may have\n", path,
+                         static_cast<long long>(status.st_size), static_cast<long long>(max_font_file_bytes));
+        }
+        close(fd);
+        return nullptr;
     }
-    BmpHeader header;
-    return !parse_bmp_header(bytes, count, header) || header_may_be_loaded(path, header);
+    // One byte more than the file has, so that an empty file has a buffer too.
+    auto *bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(status.st_size) + 1));
+    count = bytes != nullptr ? read_whole(fd, bytes, static_cast<size_t>(status.st_size)) : 0;
+    close(fd);
 #else
-    (void)path;
-    return true;
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
+        return nullptr;
+    }
+    auto *bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(max_font_file_bytes) + 1));
+    count = bytes != nullptr ? std::fread(bytes, 1, static_cast<size_t>(max_font_file_bytes) + 1, file) : 0;
+    std::fclose(file);
+    if (count > static_cast<size_t>(max_font_file_bytes)) {
+        std::fprintf(stderr, "Unable to load %s: it is larger than the %lld bytes a font file may have\n", path,
+                     static_cast<long long>(max_font_file_bytes));
+        std::free(bytes);
+        return nullptr;
+    }
 #endif
+    if (bytes == nullptr) std::fprintf(stderr, "Unable to load %s: out of memory\n", path);
+    return bytes;
+}
+
+bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count) {
+    BmpHeader header;
+    return !parse_bmp_header(bytes, static_cast<long>(count), header) ||
+           header_may_be_loaded(path, header);
 }
 
 bool font_picture_can_serve(const char *path, const SDL_Surface *picture) {

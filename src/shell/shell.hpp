@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The window's 32-bit software surface; SDL frees it at exit.
@@ -17,8 +18,9 @@ void start_up();
 // Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
 void open_missing_standard_streams();
 
-// SDL_Init of the video alone, its result; a process that a video driver ends
-// from inside it still tells the player why (see surroundings.cpp).
+// SDL_Init of the video alone, without SDL's crash handler, its result; a
+// process that a video driver ends from inside it still tells the player why
+// (see surroundings.cpp).
 int init_sdl_video();
 
 // Whether the player named a video driver in SDL_VIDEODRIVER.
@@ -41,9 +43,21 @@ void end_at_once_on_exits_from_libraries();
 // Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
 void load_font();
 
-// Whether the file at `path` may be given to SDL's BMP loader: a regular file
-// whose header claims a size a font can have. Says why not on standard error.
-bool font_file_may_be_loaded(const char *path);
+// The font decoded from the bytes of the file `name` by SDL's BMP reader, in
+// the screen's format, once its header and picture pass the checks below;
+// null, and why on standard error, if they don't.
+SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_t count);
+
+// The whole of the file at `path`, read through one descriptor that is
+// checked to be a regular file of no more bytes than a font may cost, its
+// `count` bytes to be freed with std::free; null, and why on standard error,
+// if it is not.
+unsigned char *read_font_file(const char *path, size_t &count);
+
+// Whether the BMP headers at the start of a font file's `count` bytes claim a
+// picture SDL may be given (bytes too few or not a BMP are left to SDL, which
+// says what is wrong). Says why not on standard error.
+bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count);
 
 // Whether SDL's picture of the font has pixels that glyphs can be copied
 // from; says why not on standard error.
@@ -51,6 +65,17 @@ bool font_picture_can_serve(const char *path, const SDL_Surface *picture);
 
 // Whether the picture holds anything to see; says so on standard error if not.
 bool font_picture_draws_something(const char *path, SDL_Surface *picture);
+
+// Whether `format` is 32 bits of which red, green and blue take 8 each.
+bool has_8_bit_channels(const SDL_PixelFormat *format);
+
+// The word that shows the 0xAARRGGBB `colour` on the screen: the colour
+// itself on a screen of 8 bits a channel, else the colour through its masks.
+uint32_t screen_word(uint32_t colour);
+
+// A copy of `picture` in the screen's format, converted by the game itself
+// for a screen that is not of 8 bits a channel; null if SDL has no memory for it.
+SDL_Surface *copy_in_screen_format(SDL_Surface *picture);
 
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();

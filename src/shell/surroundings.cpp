@@ -84,7 +84,12 @@ void open_missing_standard_streams() {
 int init_sdl_video() {
     std::atexit(explain_exit_inside_video_start);
     video_starting = true;
-    int result = SDL_Init(SDL_INIT_VIDEO);
+    // Without SDL's crash handler: the classic library's calls SDL_Quit
+    // inside the signal handler, which can deadlock in Xlib and leave a
+    // frozen window for ever. A crash, or Ctrl+\, must end the game at once
+    // by its own signal, and the X server then takes the window away. (SDL's
+    // quit events for SIGINT and SIGTERM are not part of it and stay.)
+    int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
     video_starting = false;
     return result;
 }

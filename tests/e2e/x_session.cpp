@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -36,6 +38,58 @@ Display *open_display(const std::string &name) {
     Display *display = XOpenDisplay(name.c_str());
     if (display == nullptr) throw std::runtime_error("cannot open display " + name);
     return display;
+}
+
+// Set by note_x_error when a request fails; Xlib's own handler would end the test.
+bool x_error_seen = false;
+
+int note_x_error(Display *, XErrorEvent *) {
+    x_error_seen = true;
+    return 0;
+}
+
+// A channel of `pixel` under `mask`, scaled to 0-255, rounded.
+uint32_t channel_of(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while ((mask >> shift & 1) == 0) ++shift;
+    unsigned long most = mask >> shift;
+    return static_cast<uint32_t>(((pixel & mask) >> shift) * 255 + most / 2) / static_cast<uint32_t>(most);
+}
+
+// The colours of a window's image, as the X server shows them: through the
+// visual's masks where the pixel holds its colour, through the colormap where
+// it holds a colormap index (depth 8). ImageMagick's reading of xwd's files
+// gets depth 16 wrong (black comes out purple), so the image is read here.
+Picture picture_of_image(Display *display, const XWindowAttributes &attributes, XImage *image) {
+    const Visual *visual = attributes.visual;
+    bool direct = visual->c_class == TrueColor || visual->c_class == DirectColor;
+    std::map<unsigned long, uint32_t> palette;
+    Picture picture;
+    picture.width = image->width;
+    picture.height = image->height;
+    picture.rgb.resize(static_cast<size_t>(image->width) * image->height);
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            uint32_t &rgb = picture.rgb[static_cast<size_t>(y) * image->width + x];
+            if (direct) {
+                rgb = channel_of(pixel, visual->red_mask) << 16 | channel_of(pixel, visual->green_mask) << 8 |
+                      channel_of(pixel, visual->blue_mask);
+                continue;
+            }
+            auto known = palette.find(pixel);
+            if (known == palette.end()) {
+                XColor colour{};
+                colour.pixel = pixel;
+                XQueryColor(display, attributes.colormap, &colour);
+                known = palette.emplace(pixel, uint32_t{colour.red} >> 8 << 16 | uint32_t{colour.green} >> 8 << 8 |
+                                                   uint32_t{colour.blue} >> 8).first;
+            }
+            rgb = known->second;
+        }
+    }
+    return picture;
 }
 
 }  // namespace
@@ -74,6 +128,21 @@ XServer::~XServer() {
     }
 }
 
+std::vector<unsigned long> XServer::top_level_windows() const {
+    Display *display = open_display(display_);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return windows;
+}
+
 GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program)
     : server_(server) {
     process_ = std::make_unique<ChildProcess>(program, directory,
@@ -82,6 +151,9 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (window_ == 0) {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the game's window never appeared");
+        if (process_->wait_for_exit(0) != -1) {
+            throw std::runtime_error("the game ended before its window appeared: " + process_->stdout_text());
+        }
         std::string found;
         try {
             found = run_on_display(server.display(), "xdotool search --name '^Plumvelderquisbanoth$' 2>/dev/null");
@@ -102,9 +174,22 @@ void GameWindow::run_xdotool(const std::string &arguments) const {
 }
 
 Picture GameWindow::capture() const {
-    std::string rgb = run_on_display(server_.display(), "xwd -silent -nobdrs -id " + std::to_string(window_) +
-                                                            " | /usr/bin/convert xwd:- -depth 8 rgb:-");
-    return picture_from_rgb_bytes(screen_width_px, screen_height_px, std::vector<uint8_t>(rgb.begin(), rgb.end()));
+    Display *display = open_display(server_.display());
+    XErrorHandler previous = XSetErrorHandler(note_x_error);
+    x_error_seen = false;
+    XWindowAttributes attributes{};
+    XImage *image = nullptr;
+    if (XGetWindowAttributes(display, window_, &attributes) != 0) {
+        image = XGetImage(display, window_, 0, 0, screen_width_px, screen_height_px, AllPlanes, ZPixmap);
+    }
+    XSync(display, False);
+    Picture picture;
+    if (image != nullptr && !x_error_seen) picture = picture_of_image(display, attributes, image);
+    if (image != nullptr) XDestroyImage(image);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    if (picture.rgb.empty()) throw std::runtime_error("the window could not be read");
+    return picture;
 }
 
 void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + keysyms); }

@@ -1,6 +1,6 @@
 // A real X display (Xvfb) with the real game binary in a window on it, driven
 // as a player drives it: key presses through xdotool, the window read back
-// through xwd, and the window manager's close request sent by hand.
+// through Xlib, and the window manager's close request sent by hand.
 #pragma once
 
 #include "support/process.hpp"
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One Xvfb server on a display number of its own choosing, its one screen
 // `width_px` by `height_px` at `depth` bits (by default just the window's size, at 24).
@@ -19,6 +20,9 @@ public:
     explicit XServer(int width_px = screen_width_px, int height_px = screen_height_px, int depth = 24);
     ~XServer();
     const std::string &display() const { return display_; }
+
+    // The windows that clients have on the root window now.
+    std::vector<unsigned long> top_level_windows() const;
 
 private:
     pid_t pid_ = -1;

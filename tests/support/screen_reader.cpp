@@ -54,6 +54,15 @@ Picture picture_from_rgb_bytes(int width, int height, const std::vector<uint8_t>
     return picture;
 }
 
+bool ScreenReader::alike(uint32_t screen_rgb, uint32_t font_rgb) const {
+    if (tolerance_ == 0) return screen_rgb == font_rgb;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int difference = static_cast<int>(screen_rgb >> shift & 0xFF) - static_cast<int>(font_rgb >> shift & 0xFF);
+        if (difference > tolerance_ || -difference > tolerance_) return false;
+    }
+    return true;
+}
+
 bool ScreenReader::cell_matches(const Picture &screen, int x, int y, int code) const {
     int font_top = (code - 32) * cell_px;
     for (int row = 0; row < cell_px; ++row) {
@@ -62,7 +71,7 @@ bool ScreenReader::cell_matches(const Picture &screen, int x, int y, int code) c
         for (int column = 0; column < cell_px; ++column) {
             int screen_x = x + column;
             if (screen_x < 0 || screen_x >= screen.width) continue;
-            if (screen.at(screen_x, screen_y) != font_.at(column, font_top + row)) return false;
+            if (!alike(screen.at(screen_x, screen_y), font_.at(column, font_top + row))) return false;
         }
     }
     return true;
@@ -85,7 +94,7 @@ std::string ScreenReader::read_text(const Picture &screen, int x, int y, int cou
 bool ScreenReader::band_is_blank(const Picture &screen, int y) const {
     for (int row = y; row < y + cell_px && row < screen.height; ++row) {
         for (int x = 0; x < screen.width; ++x) {
-            if (screen.at(x, row) != 0) return false;
+            if (!alike(screen.at(x, row), 0)) return false;
         }
     }
     return true;

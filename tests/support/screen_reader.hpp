@@ -29,7 +29,11 @@ Picture picture_from_rgb_bytes(int width, int height, const std::vector<uint8_t>
 
 class ScreenReader {
 public:
-    explicit ScreenReader(Picture font) : font_(std::move(font)) {}
+    // `tolerance`: how far each channel of a screen pixel may lie from the
+    // font's, for a display that keeps fewer than 8 bits a channel. Every two
+    // cells of the font differ by 255 somewhere, so any tolerance below 128
+    // still tells them apart.
+    explicit ScreenReader(Picture font, int tolerance = 0) : font_(std::move(font)), tolerance_(tolerance) {}
 
     // The character whose cell matches the area at (x, y), clipped to the
     // picture; '?' if none matches, '\0' if the area lies wholly outside it.
@@ -46,5 +50,8 @@ public:
     bool band_is_blank(const Picture &screen, int y) const;
 
 private:
+    // Whether two 0xRRGGBB colours are alike within the tolerance.
+    bool alike(uint32_t screen_rgb, uint32_t font_rgb) const;
     Picture font_;
+    int tolerance_;
 };

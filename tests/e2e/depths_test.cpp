@@ -1,0 +1,87 @@
+// The real binary on X servers of every depth they offer: 30 bits (10 a
+// channel, which some monitors and drivers use), 24, 16 and 8 (a colormap).
+// Each must show the picture the game shows at 24: the title, and a digit
+// typed in play, in white on black, read back within what the depth can
+// hold of the font's greys. Where SDL can't give the game its 32-bit screen
+// on such a server at all, start-up says so, as it says every failure.
+#include "x_session.hpp"
+
+#include "support/digits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const int appear_ms = 5000;
+
+struct DepthCase {
+    const char *name;
+    int depth;
+    // How far a channel read back may lie from the font's: the most that
+    // cutting 8 bits down to what the depth keeps (5 bits at depth 16, 2 in
+    // the blue of depth 8's colour cube) can lose, and reading it back round.
+    int tolerance;
+    // Whether this server may give the game no screen under the compatibility
+    // layer, whose SDL2 finds no way to draw into an 8-bit window.
+    bool screen_may_be_refused_over_sdl2;
+};
+
+void PrintTo(const DepthCase &c, std::ostream *out) { *out << c.name; }
+
+const DepthCase depth_cases[] = {
+    {"depth_30", 30, 1, false},
+    {"depth_24", 24, 0, false},
+    {"depth_16", 16, 8, false},
+    {"depth_8", 8, 64, true},
+};
+
+// Whether SDL 1.2 is the compatibility layer over SDL2 (patch levels from 50
+// on); the game this test starts uses the same.
+bool over_sdl2() {
+    return SDL_Linked_Version()->patch >= 50;
+}
+
+class Depth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
+    const DepthCase &c = GetParam();
+    XServer server(screen_width_px, screen_height_px, c.depth);
+    if (c.screen_may_be_refused_over_sdl2 && over_sdl2()) {
+        ChildProcess game(GAME_BINARY, GAME_DIRECTORY, {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
+        ASSERT_EQ(game.wait_for_exit(appear_ms), 1) << "start-up fails";
+        EXPECT_EQ(game.stdout_text().rfind("Unable to set 640x480 video: ", 0), 0u) << game.stdout_text();
+        EXPECT_EQ(game.stdout_text().find('\n'), game.stdout_text().size() - 1) << "one line";
+        return;
+    }
+    const ScreenReader reader(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"), c.tolerance);
+    auto shows = [&reader](int x, int y, const std::string &text) {
+        return [&reader, x, y, text](const Picture &p) {
+            return reader.read_text(p, x, y, static_cast<int>(text.size())) == text;
+        };
+    };
+    GameWindow window(server, GAME_DIRECTORY);
+    ASSERT_TRUE(window.wait_until(
+        [&](const Picture &p) { return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(160, 448, "cps:1.000")(p); },
+        appear_ms));
+    EXPECT_TRUE(reader.band_is_blank(window.last(), 280)) << "black where no text is";
+    window.key("space");
+    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:"), appear_ms));
+    ASSERT_TRUE(window.wait_until([&reader](const Picture &p) { return isdigit(reader.read_cell(p, 304, 240)); },
+                                  appear_ms));
+    char wrong = other_digit(reader.read_cell(window.last(), 304, 240));
+    window.key(std::string(1, wrong));
+    EXPECT_TRUE(window.wait_until(
+        [&](const Picture &p) { return shows(80, 320, "Use backspace!")(p) && shows(272, 354, {' ', wrong, ' '})(p); },
+        appear_ms))
+        << "the digit typed, " << wrong << ", under the hint";
+    window.key("Escape");
+    EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+    EXPECT_EQ(window.process().stderr_text(), "") << "nothing to complain about, the font included";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Depth, ::testing::ValuesIn(depth_cases),
+                         [](const ::testing::TestParamInfo<DepthCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
