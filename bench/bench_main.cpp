@@ -156,6 +156,11 @@ void BM_pass(benchmark::State &state) {
     state.SetLabel(SDL_getenv("SDL_VIDEODRIVER") != nullptr ? SDL_getenv("SDL_VIDEODRIVER") : "");
 }
 
+// Showing the whole screen alone: SDL_UpdateRect of a frame already drawn.
+void BM_present(benchmark::State &state) {
+    for (auto _ : state) present_screen();
+}
+
 // From fork to the first frame presented by the real binary, under the dummy driver.
 void BM_start_up_to_first_frame(benchmark::State &state) {
     for (auto _ : state) {
@@ -182,6 +187,7 @@ BENCHMARK(BM_game_frame_busy);
 BENCHMARK(BM_game_frame_lower_bound);
 BENCHMARK(BM_advance_steps_longest_catch_up)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass);
+BENCHMARK(BM_present);
 BENCHMARK(BM_start_up_to_first_frame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Keeps each benchmark's median real time per iteration, in nanoseconds.
@@ -233,6 +239,8 @@ void print_summary(const std::map<std::string, double> &m) {
     print_target("advance_steps, an hour's stall from an empty row", at("BM_advance_steps_longest_catch_up") / 1e6, 5, "ms");
     print_target("process start to first frame (dummy)", at("BM_start_up_to_first_frame") / 1e6, 50, "ms");
     print_figure("a whole pass (frame, present, drain)", at("BM_pass") / 1e3, "us");
+    print_figure("the present alone", at("BM_present") / 1e3, "us");
+    print_figure("the present's share of a pass", 100 * ratio("BM_present", "BM_pass"), "%");
 }
 
 }  // namespace

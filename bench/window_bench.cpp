@@ -74,15 +74,21 @@ std::pair<int, double> wait_with_usage(pid_t pid) {
     return {code, usage.ru_maxrss / 1024.0};
 }
 
-// plum_bench's median of a whole pass in its own window, in microseconds.
-double pass_us(const Setup &setup) {
+// A number from one of plum_bench's summary lines, or -1 if it is not there.
+double summary_figure(const std::string &text, const std::string &line) {
+    size_t at = text.find(line);
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + line.size(), nullptr);
+}
+
+// plum_bench's medians of a whole pass and of the present alone, in its own window, in microseconds.
+std::pair<double, double> pass_and_present_us(const Setup &setup) {
     char path[] = "/tmp/plum-window-bench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass$", "--benchmark_color=false"}, environment, path);
+    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_(pass|present)$", "--benchmark_color=false"}, environment, path);
     int status = wait_with_usage(pid).first;
     FILE *file = std::fopen(path, "r");
     std::string text;
@@ -91,11 +97,10 @@ double pass_us(const Setup &setup) {
     while (file != nullptr && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
     if (file != nullptr) std::fclose(file);
     unlink(path);
-    // plum_bench's own summary line, in microseconds.
-    const std::string line = "a whole pass (frame, present, drain)";
-    size_t at = text.find(line);
-    if (status != 0 || at == std::string::npos) throw std::runtime_error(setup.name + ": plum_bench failed");
-    return std::strtod(text.c_str() + at + line.size(), nullptr);
+    double pass = summary_figure(text, "a whole pass (frame, present, drain)");
+    double present = summary_figure(text, "the present alone");
+    if (status != 0 || pass < 0 || present < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
+    return {pass, present};
 }
 
 // From fork to the first frame presented, in milliseconds, and the peak memory after `presents` frames.
@@ -229,7 +234,7 @@ double median(const std::vector<double> &values) { return percentile(values, 0.5
 
 // What is measured of each setup, all its rounds together.
 struct Figures {
-    std::vector<double> pass_us, first_frame_ms, peak_mib, latency_ms;
+    std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
 };
 
 void print_row(const char *what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
@@ -265,7 +270,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
         for (const Setup &setup : setups) {
             Figures &f = figures[setup.name];
-            f.pass_us.push_back(pass_us(setup));
+            auto [pass, present] = pass_and_present_us(setup);
+            f.pass_us.push_back(pass);
+            f.present_share.push_back(100 * present / pass);
             for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
             f.peak_mib.push_back(start_up(setup, 300).second);
             std::vector<double> latencies = latencies_ms(display, setup, 100);
@@ -278,6 +285,7 @@ int main(int argc, char **argv) {
     for (const Setup &s : setups) std::printf(" %12s", s.name.c_str());
     std::printf("\n");
     print_row("a whole pass (us)", setups, figures, [](const Figures &f) { return median(f.pass_us); });
+    print_row("the present's share of a pass (%)", setups, figures, [](const Figures &f) { return median(f.present_share); });
     print_row("start to first frame shown (ms)", setups, figures, [](const Figures &f) { return median(f.first_frame_ms); });
     print_row("peak memory after 300 frames (MiB)", setups, figures, [](const Figures &f) { return median(f.peak_mib); });
     print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
