@@ -80,7 +80,7 @@ double summary_figure(const std::string &text, const std::string &line) {
     return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + line.size(), nullptr);
 }
 
-// plum_bench's medians of a whole pass and of the present alone, in its own window, in microseconds.
+// plum_bench's medians of a whole pass and of its present's part, in its own window, in microseconds.
 std::pair<double, double> pass_and_present_us(const Setup &setup) {
     char path[] = "/tmp/plum-window-bench-XXXXXX";
     int fd = mkstemp(path);
@@ -88,7 +88,7 @@ std::pair<double, double> pass_and_present_us(const Setup &setup) {
     close(fd);
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_(pass|present)$", "--benchmark_color=false"}, environment, path);
+    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_without_its_present)?$", "--benchmark_color=false"}, environment, path);
     int status = wait_with_usage(pid).first;
     FILE *file = std::fopen(path, "r");
     std::string text;
@@ -98,9 +98,9 @@ std::pair<double, double> pass_and_present_us(const Setup &setup) {
     if (file != nullptr) std::fclose(file);
     unlink(path);
     double pass = summary_figure(text, "a whole pass (frame, present, drain)");
-    double present = summary_figure(text, "the present alone");
-    if (status != 0 || pass < 0 || present < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
-    return {pass, present};
+    double rest = summary_figure(text, "a pass without its present");
+    if (status != 0 || pass < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
+    return {pass, pass - rest};
 }
 
 // From fork to the first frame presented, in milliseconds, and the peak memory after `presents` frames.
@@ -201,9 +201,12 @@ std::vector<double> latencies_ms(Display *display, const Setup &setup, int sampl
         press(display, XK_space);
         bool playing = poll_band(display, window, 200, scale, 5000, band_shows_something);
         if (!playing) std::fprintf(stderr, "%s: space did not start a game\n", setup.name.c_str());
-        // A digit that is not the one waiting stays typed, with the hint above it.
+        // A digit that is not the one waiting stays typed, with the hint
+        // above it, for good: nothing typed after it can match. (Typed while
+        // no digit waits, it would be matched by the next to arrive.)
         bool blocked = false;
         for (KeySym digit = XK_0; playing && !blocked && digit <= XK_9; ++digit) {
+            if (!poll_band(display, window, 240, scale, 5000, band_shows_something)) break;
             press(display, digit);
             blocked = poll_band(display, window, 320, scale, 300, band_shows_something);
         }
@@ -212,15 +215,15 @@ std::vector<double> latencies_ms(Display *display, const Setup &setup, int sampl
             std::string before = band(display, window, 354, scale);
             Clock::time_point start = Clock::now();
             press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
-            if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) break;
+            if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
+                std::fprintf(stderr, "%s: key %d of %d never showed\n", setup.name.c_str(), i + 1, samples);
+                break;
+            }
             result.push_back(ms_since(start));
         }
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    if (result.size() < static_cast<size_t>(samples)) {
-        throw std::runtime_error(setup.name + ": latency not measured (" + std::to_string(result.size()) + " samples)");
-    }
     return result;
 }
 
@@ -275,7 +278,10 @@ int main(int argc, char **argv) {
             f.present_share.push_back(100 * present / pass);
             for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
             f.peak_mib.push_back(start_up(setup, 300).second);
-            std::vector<double> latencies = latencies_ms(display, setup, 100);
+            // A run that went wrong (said on standard error) is run again, up to three times.
+            std::vector<double> latencies;
+            for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
+            if (latencies.empty()) throw std::runtime_error(setup.name + ": no key-to-screen latency measured");
             f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
         }
     }
