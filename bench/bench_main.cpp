@@ -156,6 +156,21 @@ void BM_pass(benchmark::State &state) {
     state.SetLabel(SDL_getenv("SDL_VIDEODRIVER") != nullptr ? SDL_getenv("SDL_VIDEODRIVER") : "");
 }
 
+// A pass's work but its present: the fill, the busy frame's blits, the
+// drain. The present's share of a pass is what this leaves of it. (Timing
+// the present alone would not do: the X server copies the picture after
+// SDL_UpdateRect returns, and a pass pays for that in its drain.)
+void BM_pass_without_its_present(benchmark::State &state) {
+    std::vector<Cell> cells = busy_frame_cells();
+    SDL_Event event;
+    for (auto _ : state) {
+        fill_rect(0, 0, screen_width_px, screen_height_px, 0xFF000000);
+        for (const Cell &c : cells) draw_glyph(c.x, c.y, c.index);
+        while (SDL_PollEvent(&event)) {
+        }
+    }
+}
+
 // From fork to the first frame presented by the real binary, under the dummy driver.
 void BM_start_up_to_first_frame(benchmark::State &state) {
     for (auto _ : state) {
@@ -182,6 +197,7 @@ BENCHMARK(BM_game_frame_busy);
 BENCHMARK(BM_game_frame_lower_bound);
 BENCHMARK(BM_advance_steps_longest_catch_up)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass);
+BENCHMARK(BM_pass_without_its_present);
 BENCHMARK(BM_start_up_to_first_frame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Keeps each benchmark's median real time per iteration, in nanoseconds.
@@ -233,6 +249,10 @@ void print_summary(const std::map<std::string, double> &m) {
     print_target("advance_steps, an hour's stall from an empty row", at("BM_advance_steps_longest_catch_up") / 1e6, 5, "ms");
     print_target("process start to first frame (dummy)", at("BM_start_up_to_first_frame") / 1e6, 50, "ms");
     print_figure("a whole pass (frame, present, drain)", at("BM_pass") / 1e3, "us");
+    print_figure("a pass without its present", at("BM_pass_without_its_present") / 1e3, "us");
+    if (at("BM_pass") > 0 && at("BM_pass_without_its_present") > 0) {
+        print_figure("the present's share of a pass", 100 * (1 - ratio("BM_pass_without_its_present", "BM_pass")), "%");
+    }
 }
 
 }  // namespace

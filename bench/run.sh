@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them: everything under SDL's dummy driver,
-# then a whole pass again in a real X window under Xvfb. Extra arguments go
-# to Google Benchmark (e.g. --benchmark_filter=fill).
+# then the game in real X windows under Xvfb, on the classic SDL 1.2 and on
+# the compatibility layer over SDL2 (interleaved, at window scales 1, 2 and
+# 4). Extra arguments go to Google Benchmark (e.g. --benchmark_filter=fill).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
 require_build_packages
-require_packages libbenchmark-dev xvfb
+require_packages libbenchmark-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF
 bench=build-bench/bench/plum_bench
 repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
@@ -14,13 +15,33 @@ repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
 echo "== SDL's dummy video driver"
 SDL_VIDEODRIVER=dummy "$bench" "${repetitions[@]}" "$@"
 
+# Starts Xvfb with one screen of the given size; sets display and xvfb_pid.
+start_xvfb() {
+    local fifo
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$fifo" 2>/dev/null &
+    xvfb_pid=$!
+    read -r display <"$fifo"  # Xvfb writes its display number once it is ready
+    rm -f "$fifo"
+}
+
 echo
 echo "== a whole pass in a real X window (Xvfb, depth 24)"
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 640x480x24 -noreset -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb_pid=$!
-read -r display <"$fifo"  # Xvfb writes its display number once it is ready
-rm -f "$fifo"
+start_xvfb 640x480x24
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$bench" "${repetitions[@]}" --benchmark_filter=BM_pass
+kill "$xvfb_pid"
+
+echo
+echo "== both SDL 1.2 implementations in a window, interleaved (Xvfb 3840x2160, depth 24)"
+# The classic library is the system's; the compatibility layer's own package
+# keeps its libSDL-1.2.so.0 in a folder off the loader's path, which the
+# benchmark puts in front of the classic one.
+compat_folder=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1.2.so.0$' | head -1)")
+if [ "$(pkg-config --modversion sdl | cut -d. -f3)" -ge 50 ]; then
+    echo "The system's SDL 1.2 is the compatibility layer itself: there is no classic library to compare with."
+    exit 0
+fi
+start_xvfb 3840x2160x24
+DISPLAY=":$display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"

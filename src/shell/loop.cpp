@@ -58,6 +58,7 @@ void drain_events() {
 
 void start_up() {
     open_missing_standard_streams();
+    choose_sdl_paths_before_init();
     if (init_sdl_video() < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
         end_process(1);
@@ -67,6 +68,7 @@ void start_up() {
     // With no display, SDL falls back on a driver that shows nothing and
     // can't be quit; unless the player asked for just that, stop here.
     if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
+    choose_window_scale_before_video_mode();
     screen = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
     if (screen == nullptr) {
         std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());

@@ -23,6 +23,22 @@ void open_missing_standard_streams();
 // (see surroundings.cpp).
 int init_sdl_video();
 
+// Whether the SDL 1.2 the game runs on is the compatibility layer over SDL2
+// rather than the classic library (see sdl_layer.cpp).
+bool on_sdl_compatibility_layer();
+
+// On the compatibility layer, before SDL_Init: SDL2's software renderer on
+// the window's plain framebuffer, and nearest scaling, unless the player chose.
+void choose_sdl_paths_before_init();
+
+// On the compatibility layer, before the video mode is set: the window's
+// scale for the desktop SDL reports, unless the player chose one.
+void choose_window_scale_before_video_mode();
+
+// The largest whole scale of the 640x480 window that a desktop of this size
+// holds with room for the window's frame and the desktop's panels; at least 1.
+int window_scale_for_desktop(int desktop_width_px, int desktop_height_px);
+
 // Whether the player named a video driver in SDL_VIDEODRIVER.
 bool player_chose_video_driver();
 

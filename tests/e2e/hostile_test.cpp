@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -38,6 +39,7 @@ struct Surroundings {
     std::vector<std::string> unset;                        // variables removed first
     bool on_a_terminal = false;  // standard streams on a fresh pseudo-terminal rather than pipes
     std::vector<int> closed;     // standard descriptors closed when the game starts
+    long address_space_mib = 0;  // a limit on the game's address space (ulimit -v), or 0 for none
 };
 
 // The real binary started in chosen surroundings; reads what it writes.
@@ -65,6 +67,11 @@ public:
                 dup2(err[1], 2);
             }
             for (int fd : surroundings.closed) close(fd);
+            if (surroundings.address_space_mib > 0) {
+                rlimit limit{};
+                limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
+                setrlimit(RLIMIT_AS, &limit);
+            }
             for (const std::string &name : surroundings.unset) unsetenv(name.c_str());
             for (const auto &[name, value] : surroundings.set) setenv(name.c_str(), value.c_str(), 1);
             if (chdir(directory.c_str()) != 0) _exit(126);
@@ -348,5 +355,36 @@ const ClosedStreamsCase closed_streams_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams, ::testing::ValuesIn(closed_streams_cases),
                          [](const ::testing::TestParamInfo<ClosedStreamsCase> &info) { return std::string(info.param.name); });
+
+// A limit on the address space, as ulimit -v sets: the game plays and quits,
+// or says in its one line that it could not start, and ends with 1; never by
+// a signal. (SDL2 presenting through OpenGL died inside Mesa under such
+// limits; the screen of 1920x1080 makes the compatibility layer scale, and so
+// need more memory.)
+class AddressSpaceLimit : public ::testing::TestWithParam<long> {};
+
+TEST_P(AddressSpaceLimit, GamePlaysOrSaysWhyNeverASignal) {
+    XServer server(1920, 1080);
+    Surroundings s;
+    s.set = {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
+    s.address_space_mib = GetParam();
+    Game game(GAME_DIRECTORY, s);
+    unsigned long id = find_window(server.display());
+    if (id != 0) {
+        std::string window = std::to_string(id);
+        run_on_display(server.display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window +
+                                             " 320 240 key Escape");
+        EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << "played, and quit on Escape: " << game.output() << game.errors();
+        return;
+    }
+    int status = game.wait_for_exit(start_up_gives_up_ms);
+    ASSERT_EQ(status, 1) << "no window, so start-up must fail with status 1 (above 128: a signal): " << game.errors();
+    const std::string &out = game.output();
+    EXPECT_TRUE(out.rfind("Unable to init SDL: ", 0) == 0 || out.rfind("Unable to set 640x480 video: ", 0) == 0) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(MiB, AddressSpaceLimit, ::testing::Values(128L, 256L, 512L, 1024L),
+                         [](const ::testing::TestParamInfo<long> &info) { return std::to_string(info.param) + "_MiB"; });
 
 }  // namespace

@@ -143,11 +143,13 @@ std::vector<unsigned long> XServer::top_level_windows() const {
     return windows;
 }
 
-GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program)
+GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program,
+                       const std::vector<std::pair<std::string, std::string>> &environment)
     : server_(server) {
-    process_ = std::make_unique<ChildProcess>(program, directory,
-                                              std::vector<std::pair<std::string, std::string>>{
-                                                  {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
+    std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", server.display()},
+                                                                  {"SDL_VIDEODRIVER", "x11"}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    process_ = std::make_unique<ChildProcess>(program, directory, variables);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (window_ == 0) {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the game's window never appeared");
@@ -163,6 +165,13 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
         }
         window_ = std::stoul(found.substr(0, found.find('\n')));
     }
+    Display *display = open_display(server.display());
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window_, &attributes) != 0) {
+        width_px_ = attributes.width;
+        height_px_ = attributes.height;
+    }
+    XCloseDisplay(display);
     // With no window manager, a classic SDL 1.2 window gets keys only while it
     // has the focus or the pointer: give it both.
     run_xdotool("windowfocus --sync " + std::to_string(window_));
@@ -173,14 +182,14 @@ void GameWindow::run_xdotool(const std::string &arguments) const {
     run_on_display(server_.display(), "xdotool " + arguments);
 }
 
-Picture GameWindow::capture() const {
+Picture GameWindow::capture_window() const {
     Display *display = open_display(server_.display());
     XErrorHandler previous = XSetErrorHandler(note_x_error);
     x_error_seen = false;
     XWindowAttributes attributes{};
     XImage *image = nullptr;
     if (XGetWindowAttributes(display, window_, &attributes) != 0) {
-        image = XGetImage(display, window_, 0, 0, screen_width_px, screen_height_px, AllPlanes, ZPixmap);
+        image = XGetImage(display, window_, 0, 0, width_px_, height_px_, AllPlanes, ZPixmap);
     }
     XSync(display, False);
     Picture picture;
@@ -189,6 +198,29 @@ Picture GameWindow::capture() const {
     XSetErrorHandler(previous);
     XCloseDisplay(display);
     if (picture.rgb.empty()) throw std::runtime_error("the window could not be read");
+    return picture;
+}
+
+int GameWindow::scale() const {
+    int across = width_px_ / screen_width_px;
+    bool whole = across > 0 && width_px_ == across * screen_width_px && height_px_ == across * screen_height_px;
+    return whole ? across : 0;
+}
+
+Picture GameWindow::capture() const {
+    Picture window = capture_window();
+    int k = scale();
+    if (k == 1) return window;
+    if (k == 0) throw std::runtime_error("the window is " + std::to_string(width_px_) + "x" + std::to_string(height_px_) +
+                                         ", no whole multiple of the picture");
+    // The top-left pixel of each block; tests that a block holds nothing else look at the whole window.
+    Picture picture;
+    picture.width = screen_width_px;
+    picture.height = screen_height_px;
+    picture.rgb.resize(static_cast<size_t>(screen_width_px) * screen_height_px);
+    for (int y = 0; y < screen_height_px; ++y) {
+        for (int x = 0; x < screen_width_px; ++x) picture.rgb[static_cast<size_t>(y) * screen_width_px + x] = window.at(x * k, y * k);
+    }
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One Xvfb server on a display number of its own choosing, its one screen
@@ -32,11 +33,23 @@ private:
 // The game running in a window of an X server.
 class GameWindow {
 public:
-    // Starts `program` (the built game unless told otherwise) in `directory`.
-    GameWindow(const XServer &server, const std::string &directory, const std::string &program = GAME_BINARY);
+    // Starts `program` (the built game unless told otherwise) in `directory`,
+    // with `environment` added to the display and the video driver.
+    GameWindow(const XServer &server, const std::string &directory, const std::string &program = GAME_BINARY,
+               const std::vector<std::pair<std::string, std::string>> &environment = {});
 
-    // The window's pixels now.
+    // The game's 640x480 picture now: the window's pixels, one from each
+    // block when the window shows the picture scaled up.
     Picture capture() const;
+
+    // Every pixel of the window now, at the window's own size.
+    Picture capture_window() const;
+
+    // The window's size in pixels, and the whole number of window pixels
+    // each way per picture pixel (0 if the size is no whole multiple of 640x480).
+    int width_px() const { return width_px_; }
+    int height_px() const { return height_px_; }
+    int scale() const;
 
     // Presses and releases keys by their X keysym names, e.g. "space", "KP_7", "KP_End".
     void key(const std::string &keysyms) const;
@@ -66,6 +79,8 @@ private:
     const XServer &server_;
     std::unique_ptr<ChildProcess> process_;
     unsigned long window_ = 0;
+    int width_px_ = 0;
+    int height_px_ = 0;
     Picture last_;
 };
 

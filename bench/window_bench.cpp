@@ -1,0 +1,312 @@
+// The game in a real X window on each SDL 1.2 implementation there is, and
+// on the compatibility layer at the window scales 1, 2 and 4, interleaved
+// round by round so that a busy machine weighs on all of them alike:
+// - a whole pass (plum_bench's BM_pass, in its own window);
+// - the real binary's start-up to its first frame shown;
+// - its peak memory after a few hundred frames;
+// - key-to-screen latency: a key sent through XTest until the window's
+//   pixels change.
+// The table at the end gives the medians and their ratios.
+//
+//   bench/run.sh         (starts Xvfb and names the compatibility layer's folder)
+//   plum_window_bench COMPAT_LIBRARY_FOLDER [ROUNDS]   with DISPLAY set
+#include "game/machine.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// One way of running the game: which library, at which window scale.
+struct Setup {
+    std::string name;
+    Environment environment;
+};
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Starts `program` in the game's folder with `environment` added; its pid.
+pid_t spawn(const std::string &program, const std::vector<std::string> &arguments, const Environment &environment,
+            const char *output = "/dev/null") {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        if (chdir(GAME_DIRECTORY) != 0 || freopen(output, "w", stdout) == nullptr || dup2(1, 2) < 0) _exit(126);
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for `pid`; its exit status (or 128 + signal) and its peak resident memory in MiB.
+std::pair<int, double> wait_with_usage(pid_t pid) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, usage.ru_maxrss / 1024.0};
+}
+
+// A number from one of plum_bench's summary lines, or -1 if it is not there.
+double summary_figure(const std::string &text, const std::string &line) {
+    size_t at = text.find(line);
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + line.size(), nullptr);
+}
+
+// plum_bench's medians of a whole pass and of its present's part, in its own window, in microseconds.
+std::pair<double, double> pass_and_present_us(const Setup &setup) {
+    char path[] = "/tmp/plum-window-bench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    Environment environment = setup.environment;
+    environment.push_back({"SDL_VIDEODRIVER", "x11"});
+    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_without_its_present)?$", "--benchmark_color=false"}, environment, path);
+    int status = wait_with_usage(pid).first;
+    FILE *file = std::fopen(path, "r");
+    std::string text;
+    char buffer[4096];
+    size_t count;
+    while (file != nullptr && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    if (file != nullptr) std::fclose(file);
+    unlink(path);
+    double pass = summary_figure(text, "a whole pass (frame, present, drain)");
+    double rest = summary_figure(text, "a pass without its present");
+    if (status != 0 || pass < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
+    return {pass, pass - rest};
+}
+
+// From fork to the first frame presented, in milliseconds, and the peak memory after `presents` frames.
+std::pair<double, double> start_up(const Setup &setup, int presents) {
+    Environment environment = setup.environment;
+    environment.push_back({"SDL_VIDEODRIVER", "x11"});
+    environment.push_back({"LD_PRELOAD", FIRST_FRAME_PROBE});
+    environment.push_back({"PLUM_PROBE_PRESENTS", std::to_string(presents)});
+    Clock::time_point start = Clock::now();
+    pid_t pid = spawn(GAME_BINARY, {}, environment);
+    auto [status, peak_mib] = wait_with_usage(pid);
+    double elapsed = ms_since(start);
+    if (status != 0) throw std::runtime_error(setup.name + ": the game did not reach its frames");
+    return {elapsed, peak_mib};
+}
+
+// The mapped windows on `display` that bear the game's name.
+std::vector<Window> game_windows(Display *display) {
+    Window root_back, parent;
+    Window *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children, &count);
+    std::vector<Window> found;
+    for (unsigned i = 0; i < count; ++i) {
+        char *name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) == 0 || name == nullptr) continue;
+        if (std::strcmp(name, "Plumvelderquisbanoth") == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+            found.push_back(children[i]);
+        }
+        XFree(name);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// The game's window once it is mapped, other than those of games that have
+// ended (the server may not have closed them yet); 0 if it never shows.
+Window find_new_game_window(Display *display, const std::vector<Window> &old) {
+    Clock::time_point start = Clock::now();
+    while (ms_since(start) < 10000) {
+        for (Window w : game_windows(display)) {
+            if (std::find(old.begin(), old.end(), w) == old.end()) return w;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+// The bytes of the 32-pixel band at picture row `y`, at the window's `scale`.
+std::string band(Display *display, Window window, int y, int scale) {
+    XImage *image = XGetImage(display, window, 0, y * scale, screen_width_px * scale, cell_px * scale, AllPlanes, ZPixmap);
+    if (image == nullptr) return "";
+    std::string bytes(image->data, static_cast<size_t>(image->bytes_per_line) * image->height);
+    XDestroyImage(image);
+    return bytes;
+}
+
+// Whether the band holds anything but black.
+bool band_shows_something(const std::string &bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0xFF) != 0; });
+}
+
+void press(Display *display, KeySym symbol) {
+    KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+// Polls the band until `done` holds; false after `timeout_ms`.
+template <class Condition>
+bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms, Condition done) {
+    Clock::time_point start = Clock::now();
+    while (ms_since(start) < timeout_ms) {
+        if (done(band(display, window, y, scale))) return true;
+    }
+    return false;
+}
+
+// Key-to-screen latencies in milliseconds: in a game whose typed text begins
+// with a wrong digit, so that nothing typed after it is matched, a digit and
+// backspace by turns, each timed until the typed text's band changes.
+std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
+    Environment environment = setup.environment;
+    environment.push_back({"SDL_VIDEODRIVER", "x11"});
+    std::vector<Window> old = game_windows(display);
+    pid_t pid = spawn(GAME_BINARY, {}, environment);
+    std::vector<double> result;
+    Window window = find_new_game_window(display, old);
+    if (window == 0) std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
+    XWindowAttributes attributes;
+    if (window != 0 && XGetWindowAttributes(display, window, &attributes)) {
+        int scale = attributes.width / screen_width_px;
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+        press(display, XK_space);
+        bool playing = poll_band(display, window, 200, scale, 5000, band_shows_something);
+        if (!playing) std::fprintf(stderr, "%s: space did not start a game\n", setup.name.c_str());
+        // A digit that is not the one waiting stays typed, with the hint
+        // above it, for good: nothing typed after it can match. (Typed while
+        // no digit waits, it would be matched by the next to arrive.)
+        bool blocked = false;
+        for (KeySym digit = XK_0; playing && !blocked && digit <= XK_9; ++digit) {
+            if (!poll_band(display, window, 240, scale, 5000, band_shows_something)) break;
+            press(display, digit);
+            blocked = poll_band(display, window, 320, scale, 300, band_shows_something);
+        }
+        if (playing && !blocked) std::fprintf(stderr, "%s: no digit stayed typed\n", setup.name.c_str());
+        for (int i = 0; blocked && i < samples; ++i) {
+            std::string before = band(display, window, 354, scale);
+            Clock::time_point start = Clock::now();
+            press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
+            if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
+                std::fprintf(stderr, "%s: key %d of %d never showed\n", setup.name.c_str(), i + 1, samples);
+                break;
+            }
+            result.push_back(ms_since(start));
+        }
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return result;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    return values[at];
+}
+
+double median(const std::vector<double> &values) { return percentile(values, 0.5); }
+
+// What is measured of each setup, all its rounds together.
+struct Figures {
+    std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
+};
+
+void print_row(const char *what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
+               double (*of)(const Figures &)) {
+    std::printf("%-34s", what);
+    for (const Setup &s : setups) std::printf(" %12.2f", of(figures[s.name]));
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const std::string compat = argv[1];
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 2;
+    // The classic library is the system's; the compatibility layer is put in front of it.
+    // Each named scale is the player's own, so that it holds on any screen.
+    std::vector<Setup> setups = {
+        {"classic", {{"SDL12COMPAT_WINDOW_SCALING", "1"}}},
+        {"compat 1x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"}}},
+        {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
+        {"compat 4x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "4"}}},
+        {"compat 1x GL", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"},
+                          {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}},
+    };
+    std::map<std::string, Figures> figures;
+    for (int round = 0; round < rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
+        for (const Setup &setup : setups) {
+            Figures &f = figures[setup.name];
+            auto [pass, present] = pass_and_present_us(setup);
+            f.pass_us.push_back(pass);
+            f.present_share.push_back(100 * present / pass);
+            for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
+            f.peak_mib.push_back(start_up(setup, 300).second);
+            // A run that went wrong (said on standard error) is run again, up to three times.
+            std::vector<double> latencies;
+            for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
+            if (latencies.empty()) throw std::runtime_error(setup.name + ": no key-to-screen latency measured");
+            f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
+        }
+    }
+    XCloseDisplay(display);
+
+    std::printf("\nMedians over %d interleaved rounds, in a window under X:\n%-34s", rounds, "");
+    for (const Setup &s : setups) std::printf(" %12s", s.name.c_str());
+    std::printf("\n");
+    print_row("a whole pass (us)", setups, figures, [](const Figures &f) { return median(f.pass_us); });
+    print_row("the present's share of a pass (%)", setups, figures, [](const Figures &f) { return median(f.present_share); });
+    print_row("start to first frame shown (ms)", setups, figures, [](const Figures &f) { return median(f.first_frame_ms); });
+    print_row("peak memory after 300 frames (MiB)", setups, figures, [](const Figures &f) { return median(f.peak_mib); });
+    print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
+    print_row("key to screen, 99th percentile (ms)", setups, figures,
+              [](const Figures &f) { return percentile(f.latency_ms, 0.99); });
+
+    auto pass = [&](const char *name) { return median(figures[name].pass_us); };
+    auto target = [](const char *what, double value, double limit) {
+        std::printf("%-44s %8.2fx  target %5.2fx %s\n", what, value, limit, value <= limit ? "met" : "MISSED");
+    };
+    std::printf("\n");
+    target("pass, compatibility layer / classic", pass("compat 1x") / pass("classic"), 2.5);
+    target("pass, compatibility layer at 2x / at 1x", pass("compat 2x") / pass("compat 1x"), 2.0);
+    target("pass, compatibility layer at 4x / at 1x", pass("compat 4x") / pass("compat 1x"), 2.0);
+    std::printf("%-44s %8.2fx  (OpenGL, the layer's own default, for comparison)\n", "pass, compatibility layer on GL / classic",
+                pass("compat 1x GL") / pass("classic"));
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The window's size on screens of different sizes. On the compatibility
+// layer over SDL2 the game shows its 640x480 picture in the largest whole
+// multiple of 640x480 that the screen holds, every picture pixel a crisp
+// block, unless the player chose a scale; the classic library can't scale,
+// and its window is 640x480 on every screen. Each case expects what the
+// library the game runs on can do, so the same tests hold on both.
+#include "x_session.hpp"
+
+#include "game/game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const int appear_ms = 5000;
+
+const ScreenReader &reader() {
+    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
+    return instance;
+}
+
+auto shows(int x, int y, const std::string &text) {
+    return [=](const Picture &picture) { return reader().read_text(picture, x, y, static_cast<int>(text.size())) == text; };
+}
+
+// Whether the process has SDL2 loaded: then its SDL 1.2 is the compatibility
+// layer. Read from the process's own memory map, not asked of SDL, so that a
+// game that mistakes the library it runs on is still found out.
+bool runs_on_sdl2(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("libSDL2-2.0.so") != std::string::npos;
+}
+
+// The waiting digits, read from the row while it rests on whole cells; "" while it slides or none waits.
+std::string resting_row(const Picture &picture) {
+    std::string cells = reader().read_text(picture, 0, 280, 20);
+    size_t first = cells.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    std::string digits = cells.substr(first);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
+}
+
+// Whether every block of `scale` x `scale` window pixels holds one colour.
+bool every_block_one_colour(const Picture &window, int scale) {
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            if (window.at(x, y) != window.at(x - x % scale, y - y % scale)) return false;
+        }
+    }
+    return true;
+}
+
+struct ScreenCase {
+    const char *name;
+    int width_px, height_px;      // the X screen's size
+    const char *player_scale;     // SDL12COMPAT_WINDOW_SCALING as the player set it, or null
+    int scale_on_compatibility;   // the window's scale expected on the compatibility layer
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *out) { *out << c.name; }
+
+class WindowScale : public ::testing::TestWithParam<ScreenCase> {};
+
+// The window at its size, its title read back through the blocks, a digit
+// typed and Escape quitting.
+TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
+    const ScreenCase &c = GetParam();
+    XServer server(c.width_px, c.height_px);
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (c.player_scale != nullptr) environment.push_back({"SDL12COMPAT_WINDOW_SCALING", c.player_scale});
+    GameWindow window(server, GAME_DIRECTORY, GAME_BINARY, environment);
+    ASSERT_TRUE(window.wait_until(shows(0, 2, game_title), appear_ms)) << "the title, read through the blocks";
+
+    bool compatibility = runs_on_sdl2(window.process().pid());
+    int expected = compatibility ? c.scale_on_compatibility : 1;
+    EXPECT_EQ(window.width_px(), expected * screen_width_px) << (compatibility ? "compatibility layer" : "classic library");
+    EXPECT_EQ(window.height_px(), expected * screen_height_px);
+    EXPECT_TRUE(every_block_one_colour(window.capture_window(), expected)) << "every picture pixel a crisp block";
+
+    // A game: the first of two different waiting digits typed, and the
+    // second becomes the one to type. (While the first two are alike the
+    // first is typed too, and the row looked at afresh.)
+    window.key("space");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool typed = false;
+    while (!typed && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(window.wait_until([](const Picture &p) { return resting_row(p).size() >= 2; }, 3 * appear_ms));
+        std::string row = resting_row(window.last());
+        window.press_physical_key(std::string("KP_") + row[0]);
+        if (row[0] == row[1]) {
+            window.wait_until([&](const Picture &p) { return resting_row(p).size() < row.size(); }, appear_ms);
+            continue;
+        }
+        typed = window.wait_until([&](const Picture &p) { return reader().read_cell(p, 304, 240) == row[1]; }, appear_ms);
+        ASSERT_TRUE(typed) << "typed " << row[0] << ", then " << row[1] << " waits";
+    }
+    EXPECT_TRUE(typed) << "the row never rested with two digits";
+    window.key("Escape");
+    EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+}
+
+const ScreenCase screen_cases[] = {
+    {"full_hd_is_twice", 1920, 1080, nullptr, 2},
+    {"four_k_is_four_times", 3840, 2160, nullptr, 4},
+    {"laptop_1366x768_is_once", 1366, 768, nullptr, 1},
+    {"players_own_scale_of_1_wins", 1920, 1080, "1", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowScale, ::testing::ValuesIn(screen_cases),
+                         [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
