@@ -14,8 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
 # One list, so that without sudo the one command to run as root names them all.
+# libclang-rt-dev holds the fuzzer's runtime for whichever clang the release
+# makes its default (14 on Debian 12, 19 on 13), as the package clang follows it.
 packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind
-    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-14-dev
+    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-dev
     desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 install_test_dependencies "${packages[@]}"

@@ -23,11 +23,14 @@ if ! grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends"; then
     exit 1
 fi
 
-# lintian warns when it runs as root: as root, it reads the package as nobody.
+# lintian warns when it runs as root: as root, it reads the package as nobody,
+# in the folder made for it above, and from there, since lintian goes back to
+# the folder it started in, and the build tree may lie where nobody cannot
+# enter (under a home folder of mode 700, such as /root).
 as_user=()
 [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$out")
 status=0
-report=$("${as_user[@]}" lintian "$deb" 2>&1) || status=$?
+report=$(cd "$out" && "${as_user[@]}" lintian "$deb" 2>&1) || status=$?
 if [ "$status" -ne 0 ] || [ -n "$report" ]; then
     echo "lintian (status $status) on $(basename "$deb"):" >&2
     echo "$report" >&2

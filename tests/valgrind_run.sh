@@ -70,7 +70,9 @@ wait_for "Xvfb to start" 30 test -s "$work/display"
 display=:$(head -1 "$work/display")
 
 cd "$folder"
-DISPLAY=$display SDL_VIDEODRIVER=x11 valgrind --error-exitcode=99 --leak-check=full \
+# The symbols of libraries unloaded before the exit are kept (the
+# compatibility layer unloads SDL2), so that the suppressions can tell whose a block is.
+DISPLAY=$display SDL_VIDEODRIVER=x11 valgrind --error-exitcode=99 --leak-check=full --keep-debuginfo=yes \
     --errors-for-leak-kinds=definite --suppressions="$suppressions" --log-file="$work/memcheck.log" "$binary" &
 game_pid=$!
 wait_for "the game's window" 120 find_window

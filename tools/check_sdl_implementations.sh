@@ -42,7 +42,16 @@ had=$(installed_sdl_implementation)
 echo "== installed at the start: $had"
 trap 'switch_to "$had"' EXIT
 update_package_lists
-for implementation in $(implementations_in_order "$had"); do
+implementations=$(implementations_in_order "$had")
+# A release whose libsdl1.2debian is built from sdl12-compat (Debian 13) ships
+# the compatibility layer alone, as libsdl1.2-dev: there is no other to test.
+if [ "$(apt-cache show --no-all-versions libsdl1.2debian 2>/dev/null | awk '/^Source:/ {print $2; exit}')" = sdl12-compat ]; then
+    dev_package[compat]=libsdl1.2-dev
+    install_packages[compat]=libsdl1.2-dev
+    implementations=compat
+    echo "== this release ships only the compatibility layer"
+fi
+for implementation in $implementations; do
     echo "== SDL 1.2 API from the $implementation implementation"
     switch_to "$implementation"
     echo "pkg-config sdl: $(pkg-config --modversion sdl)"

@@ -73,12 +73,17 @@ require_packages() {
 }
 
 # Which implementation of SDL 1.2's development files is installed: classic
-# (libsdl1.2-dev), compat (libsdl1.2-compat-dev, over SDL2), or none.
+# (the libsdl1.2 library), compat (sdl12-compat over SDL2: libsdl1.2-compat-dev
+# on Debian 12, libsdl1.2-dev itself where that is all a release ships, as on
+# Debian 13), or none. Told by the source package, not by a release's number.
 installed_sdl_implementation() {
     if package_installed libsdl1.2-compat-dev; then
         echo compat
     elif package_installed libsdl1.2-dev; then
-        echo classic
+        case $(dpkg-query -W -f='${source:Package}' libsdl1.2-dev) in
+        sdl12-compat) echo compat ;;
+        *) echo classic ;;
+        esac
     else
         echo none
     fi

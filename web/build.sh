@@ -36,13 +36,16 @@ cp assets/plumvelderquisbanoth.png "$site/icon.png"
 python3 web/page_images.py icon assets/plumvelderquisbanoth.png 4 "$site/icon-512.png"
 cp "$build"/plumvelderquisbanoth.{js,wasm,data} "$site/"
 
-# Emscripten's loader carries a random id for its font package, used only by
-# a cache the page does not turn on: take it from the package's content.
+# Emscripten's loader carries a random id for its font package (3.1.6, in
+# Debian 12), used only by a cache the page does not turn on: take it from
+# the package's content. Newer loaders (3.1.69, in Debian 13) carry none.
 data_hash=$(sha256sum "$site/plumvelderquisbanoth.data" | cut -c1-32)
 package_id=${data_hash:0:8}-${data_hash:8:4}-${data_hash:12:4}-${data_hash:16:4}-${data_hash:20:12}
-sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/plumvelderquisbanoth.js"
-grep -q "\"package_uuid\":\"$package_id\"" "$site/plumvelderquisbanoth.js" \
-    || { echo "web/build.sh: no package id found in plumvelderquisbanoth.js" >&2; exit 1; }
+sed -i -E "s/\"package_uuid\": ?\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/plumvelderquisbanoth.js"
+if grep -oE '"package_uuid": ?"[^"]*"' "$site/plumvelderquisbanoth.js" | grep -vqF "\"package_uuid\":\"$package_id\""; then
+    echo "web/build.sh: plumvelderquisbanoth.js keeps a package id not made from its content" >&2
+    exit 1
+fi
 
 # The service worker, named by the content of everything it keeps.
 build_id=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
