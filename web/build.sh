@@ -47,11 +47,20 @@ if grep -oE '"package_uuid": ?"[^"]*"' "$site/plumvelderquisbanoth.js" | grep -v
     exit 1
 fi
 
-# The service worker, named by the content of everything it keeps.
+# The service worker, named by the content of everything it keeps, with the
+# SHA-256 of each file, so that it can tell a copy the browser holds already
+# from an earlier build's. The page itself is kept as "./", the address it is
+# visited at.
 build_id=$(cd "$site" && cat "${files[@]}" | sha256sum | cut -c1-16)
 {
     echo "const build_id = \"$build_id\";"
-    printf 'const site_files = ["./"%s];\n' "$(printf ', "%s"' "${files[@]}")"
+    echo "const site_files = {"
+    for file in "${files[@]}"; do
+        name=$file
+        [ "$file" = index.html ] && name=./
+        echo "  \"$name\": \"$(sha256sum "$site/$file" | cut -d' ' -f1)\","
+    done
+    echo "};"
     cat web/sw.js
 } >"$site/sw.js"
 

@@ -1,19 +1,41 @@
 // The page's service worker: keeps a copy of every file of the site, so the
 // game plays offline after the first visit. The build puts two constants
 // above this: `build_id`, which changes with the content of every file, and
-// `site_files`, the files to keep.
+// `site_files`, the files to keep with the SHA-256 of each.
 
 const cache_prefix = "plumvelderquisbanoth-";
 const cache_name = cache_prefix + build_id;
 
-// Fetches and keeps every file at once, from the host and not from the
-// browser's own cache, which may still hold an earlier build's files; the new
-// copy takes over as soon as it is complete.
+// The SHA-256 of a response's body, in hex.
+async function sha256_of(response) {
+  const digest = await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer());
+  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+// One file of this build: the copy the browser holds already if it is this
+// build's (the page has just fetched most of them), else a fresh one from the
+// host, never an earlier build's from the browser's cache.
+async function this_builds(file, sha256) {
+  try {
+    const held = await fetch(file, { cache: "force-cache" });
+    if (held.ok && (await sha256_of(held)) === sha256) return held;
+  } catch {
+    // Nothing held, or not readable: fetch it.
+  }
+  return fetch(file, { cache: "reload" });
+}
+
+// Keeps every file, and takes over as soon as the copy is complete.
 self.addEventListener("install", (event) => {
-  const fresh = site_files.map((file) => new Request(file, { cache: "reload" }));
-  event.waitUntil(caches.open(cache_name)
-    .then((cache) => cache.addAll(fresh))
-    .then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(cache_name);
+    await Promise.all(Object.entries(site_files).map(async ([file, sha256]) => {
+      const response = await this_builds(file, sha256);
+      if (!response.ok) throw new Error(`${file}: ${response.status}`);
+      await cache.put(file, response);
+    }));
+    await self.skipWaiting();
+  })());
 });
 
 // Drops the copies of earlier builds of this game (never another site's caches).

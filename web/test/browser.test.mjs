@@ -6,9 +6,10 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync, cpSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
+import { createHash } from "node:crypto";
 import {
   site, scratch, appearMs, siteAndBrowser, watchPage, captureCanvas, waitForCanvas, blank, at,
-  startGame, message,
+  startGame, message, launchChromium, pageInWindow, decodePng, serveSite,
 } from "./harness.mjs";
 
 let context, page, problems;
@@ -106,56 +107,245 @@ for (const [how, press] of [["clicked", () => page.click("#again")], ["taken wit
   });
 }
 
-// The canvas's size in CSS pixels for each window: whole multiples of the
-// game's 640x480 where one fits beside the title and the key line, else the
-// largest 4:3 that fits, scaled smoothly.
+// Every keydown the page gets, as the browser saw it once it was handled:
+// recorded before any of the page's own listeners run.
+async function recordKeys() {
+  await page.addInitScript(() => {
+    window.keysSeen = [];
+    window.addEventListener("keydown", (event) => window.keysSeen.push(event), true);
+  });
+}
+const keysSeen = () => page.evaluate(() => window.keysSeen.splice(0).map((event) => ({
+  key: event.key, cancelled: event.defaultPrevented, at: event.target.id,
+})));
+
+// Keys that belong to the browser: zoom, reload, find, close, full screen,
+// the developer tools, back, focus, and the game's own keys with a modifier.
+const browserKeys = ["Control+Equal", "Control+Minus", "Control+Digit0", "Control+KeyR", "F5", "Control+KeyF",
+                     "Control+KeyW", "F11", "F12", "Alt+ArrowLeft", "Meta+Digit1", "Control+Space", "Alt+Backspace",
+                     "Control+Numpad5", "KeyA", "Enter"];
+
+test("the browser keeps its keys, uncancelled, and the game never hears them", async () => {
+  context = await shared.browser.newContext();
+  page = await context.newPage();
+  problems = watchPage(page, shared.server.origin);
+  await recordKeys();
+  await page.goto(`${shared.server.origin}/`);
+  await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the game has the keys");
+  for (const key of browserKeys) {
+    await page.keyboard.press(key);
+    const seen = await keysSeen();
+    assert.ok(seen.length > 0 && seen.every((event) => !event.cancelled && event.at === "canvas"),
+              `${key} left to the browser: ${JSON.stringify(seen)}`);
+  }
+  // Control+Space did not start a game, nor Alt+Backspace do anything.
+  await page.waitForTimeout(300);  // frames would have shown a game by now
+  await waitForCanvas(page, [at.prompt], ([prompt]) => prompt === blank(10), "still the title screen");
+  // Tab too, and it moves the keys to the page's buttons and back.
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "fullscreen", "Shift+Tab reaching the button");
+  assert.ok(!(await keysSeen()).some((event) => event.cancelled), "Tab left to the browser");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "Tab coming back to the game");
+});
+
+test("the game's keys reach it and are cancelled; a focus ring shows who has them, and a click gives them back", async () => {
+  context = await shared.browser.newContext();
+  page = await context.newPage();
+  problems = watchPage(page, shared.server.origin);
+  await recordKeys();
+  await page.goto(`${shared.server.origin}/`);
+  const ring = () => page.evaluate(() => getComputedStyle(document.getElementById("canvas")).outlineStyle);
+  const awayLine = () => page.isVisible("#keys-away");
+  await startGame(page);
+  assert.equal(await ring(), "solid", "the ring round the game while it has the keys");
+  assert.equal(await awayLine(), false, "no word about the keys while the game has them");
+  const [digit] = await waitForCanvas(page, [at.next], ([d]) => /[0-9]/.test(d), "a digit to type");
+  const wrong = String((Number(digit) + 1) % 10);
+  await page.keyboard.press(`Digit${wrong}`);
+  await waitForCanvas(page, [at.typed], ([typed]) => typed === wrong, "the wrong digit typed");
+  await page.keyboard.press("Backspace");
+  await waitForCanvas(page, [at.typed], ([typed]) => typed === " ", "backspace erasing it");
+  const seen = await keysSeen();
+  assert.deepEqual(seen.map((event) => [event.key, event.cancelled]), [[" ", true], [wrong, true], ["Backspace", true]],
+                   "Space, the digit and Backspace cancelled: no scrolling, no going back");
+
+  // The keys taken away, then given back with a click on the game.
+  await page.keyboard.press("Shift+Tab");
+  assert.equal(await ring(), "none", "no ring once the game has lost the keys");
+  assert.equal(await awayLine(), true, "the page says how to give them back");
+  assert.equal(await page.textContent("#keys-away"), "Click the game to give it the keys.");
+  await page.keyboard.press(`Digit${wrong}`);  // to the button, not the game
+  await page.click("#canvas");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the click giving the keys back");
+  assert.equal(await ring(), "solid");
+  assert.equal(await awayLine(), false);
+  await waitForCanvas(page, [at.typed], ([typed]) => typed === " ", "the digit typed away from the game never reached it");
+
+  await page.keyboard.down("Escape");
+  assert.ok((await keysSeen()).some((event) => event.key === "Escape" && event.cancelled), "Escape cancelled");
+  await page.keyboard.up("Escape");
+  await page.waitForFunction(() => document.getElementById("message").textContent === "The game has ended.",
+                             null, { timeout: appearMs });
+  assert.equal(await awayLine(), false, "no word about the keys once the game has ended");
+});
+
+// The windows of laptops and desktops with the browser's bars taken off, in
+// CSS pixels, at their screens' device ratios; and a phone.
 const windows = [
-  { width: 375, height: 667, scale: "smooth" },
-  { width: 800, height: 600, scale: 1 },
-  { width: 1366, height: 600, scale: 1 },
-  { width: 1920, height: 1080, scale: 2 },
-  { width: 3840, height: 2160, scale: 4 },
+  { width: 1366, height: 657, ratio: 1 },
+  { width: 1920, height: 955, ratio: 1 },
+  { width: 1536, height: 730, ratio: 1.25 },
+  { width: 1280, height: 649, ratio: 1.5 },
+  { width: 2560, height: 1307, ratio: 1 },
+  { width: 375, height: 667, ratio: 3 },
 ];
 
-// How the page lays out in the window it has now.
-const layout = () => page.evaluate(() => {
-  const canvas = document.getElementById("canvas");
-  const box = canvas.getBoundingClientRect();
+// How the page lays out in the window it has now, in device pixels where
+// the browser counts them (the canvas's box as the browser reports it).
+const layout = (page) => page.evaluate(async () => {
+  const canvas = document.getElementById("canvas"), stage = document.getElementById("stage");
+  // Two frames, so that a resize has been laid out and observed.
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const devicePx = (element) => new Promise((done) => {
+    const observer = new ResizeObserver(([entry]) => {
+      observer.disconnect();
+      const size = entry.devicePixelContentBoxSize[0];
+      done([size.inlineSize, size.blockSize]);
+    });
+    observer.observe(element, { box: "device-pixel-content-box" });
+  });
+  const box = canvas.getBoundingClientRect(), room = stage.getBoundingClientRect();
   const keys = document.getElementById("keys").getBoundingClientRect();
   const root = document.documentElement;
+  const padding = parseFloat(getComputedStyle(stage).paddingLeft);
   return {
-    pictureSize: [canvas.width, canvas.height], canvas: [box.width, box.height],
+    ratio: devicePixelRatio, pictureSize: [canvas.width, canvas.height],
+    canvas: await devicePx(canvas), stage: await devicePx(stage),
+    canvasAt: [box.left * devicePixelRatio, box.top * devicePixelRatio],
+    inStage: box.left >= room.left + padding - 0.01 && box.right <= room.right - padding + 0.01
+          && box.top >= room.top + padding - 0.01 && box.bottom <= room.bottom - padding + 0.01,
     rendering: getComputedStyle(canvas).imageRendering,
     scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
     keysInView: keys.top >= 0 && keys.left >= 0 && keys.bottom <= innerHeight && keys.right <= innerWidth,
     keyboardNote: getComputedStyle(document.getElementById("needs-keyboard")).display !== "none",
+    window: [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio],
   };
 });
 
-test("the canvas keeps 4:3 and fills each window, crisp at whole scales, with the key line in view", async () => {
-  await openPage({ viewport: windows[0] });
-  await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
-  for (const { width, height, scale } of windows) {
-    const where = `at ${width}x${height}`;
-    await page.setViewportSize({ width, height });
-    await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [width, height], { timeout: appearMs });
-    // The canvas is resized before the next frame is drawn.
-    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    const seen = await layout();
-    assert.deepEqual(seen.pictureSize, [640, 480], `the game's own picture ${where}`);
-    const [w, h] = seen.canvas;
-    assert.ok(Math.abs(w / h / (4 / 3) - 1) < 0.01, `4:3 ${where}: ${w}x${h}`);
-    assert.equal(seen.scrolls, false, `no scrollbars ${where}`);
-    assert.equal(seen.keysInView, true, `the key line in view ${where}`);
-    assert.equal(seen.keyboardNote, false, `no word about a keyboard ${where}, which has one`);
-    if (scale === "smooth") {
-      assert.ok(w < 640 && w >= 0.9 * width, `scaled down to fill the width ${where}: ${w}`);
-      assert.equal(seen.rendering, "auto", `smooth ${where}`);
-    } else {
-      assert.deepEqual([w, h], [640 * scale, 480 * scale], `${scale}x ${where}`);
-      assert.equal(seen.rendering, "pixelated", `crisp ${where}`);
+// The largest 4:3 box of whole device pixels in a room of [width, height].
+const largestBox = ([width, height]) => {
+  const n = Math.floor(Math.min(width / 4, height / 3));
+  return [4 * n, 3 * n];
+};
+
+// Opens the page in a window of a browser of the given device ratio, at the title screen.
+async function openWindow(ratio, width, height) {
+  const browser = await launchChromium({ deviceRatio: ratio });
+  const { context: windowContext, page: windowPage } = await pageInWindow(browser, width, height);
+  const seen = watchPage(windowPage, shared.server.origin);
+  await windowPage.goto(`${shared.server.origin}/`);
+  await waitForCanvas(windowPage, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
+  windowPage.finish = async () => {
+    await windowContext.close();
+    await browser.close();
+    assert.deepEqual(seen, [], "the page stayed quiet");
+  };
+  return windowPage;
+}
+
+test("in each window the canvas is the largest 4:3 box of device pixels the stage holds, with the key line in view", async () => {
+  for (const { width, height, ratio } of windows) {
+    const where = `at ${width}x${height}, ratio ${ratio}`;
+    const windowPage = await openWindow(ratio, width, height);
+    try {
+      const seen = await layout(windowPage);
+      assert.equal(seen.ratio, ratio, `the device ratio ${where}`);
+      assert.deepEqual(seen.pictureSize, [640, 480], `the game's own picture ${where}`);
+      // Exactly the largest box: both sides scaled alike, and no row or
+      // column of device pixels gained or lost to rounding.
+      assert.deepEqual(seen.canvas, largestBox(seen.stage), `the largest 4:3 box of the stage ${where}`);
+      assert.ok(seen.inStage, `the whole canvas in the stage ${where}`);
+      const [w, h] = seen.canvas, [fullW, fullH] = largestBox(seen.window);
+      assert.ok((w * h) / (fullW * fullH) >= 0.8, `at least 80 % of the window's largest 4:3 box ${where}: ${w}x${h} of ${fullW}x${fullH}`);
+      assert.equal(seen.rendering, w % 640 === 0 ? "pixelated" : "auto", `crisp only at a whole scale ${where}`);
+      assert.equal(seen.scrolls, false, `no scrollbars ${where}`);
+      assert.equal(seen.keysInView, true, `the key line in view ${where}`);
+      assert.equal(seen.keyboardNote, false, `no word about a keyboard ${where}, which has one`);
+    } finally {
+      await windowPage.finish();
     }
-    await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", `the title ${where}`);
+  }
+});
+
+// The picture as the screen shows it: every canvas pixel must be one block
+// of scale x scale device pixels of its own colour, so that no row or column
+// is lost or doubled.
+async function assertCrispBlocks(windowPage, scale, where) {
+  const seen = await layout(windowPage);
+  assert.deepEqual(seen.canvas, [640 * scale, 480 * scale], `${scale}x ${where}`);
+  assert.equal(seen.rendering, "pixelated", `crisp ${where}`);
+  const picture = readFileSync(await captureCanvas(windowPage));
+  const shot = decodePng(await windowPage.screenshot());
+  const [left, top] = seen.canvasAt.map(Math.round);
+  let wrong = 0, first = "";
+  for (let y = 0; y < 480 * scale; ++y) {
+    for (let x = 0; x < 640 * scale; ++x) {
+      const source = (Math.floor(y / scale) * 640 + Math.floor(x / scale)) * 3;
+      const shown = ((top + y) * shot.width + left + x) * 3;
+      for (let c = 0; c < 3; ++c) {
+        if (Math.abs(picture[source + c] - shot.pixels[shown + c]) > 2) {
+          if (!wrong++) first = `device pixel ${x},${y}`;
+          break;
+        }
+      }
+    }
+  }
+  assert.equal(wrong, 0, `every game pixel a ${scale}x${scale} block of its colour ${where}; first wrong at ${first}`);
+}
+
+// The window height that leaves the stage room for exactly `scale` times the
+// game, measured at that width (the header and the key lines keep their height).
+async function windowForScale(windowPage, width, scale) {
+  const room = await windowPage.evaluate(() => {
+    const stage = document.getElementById("stage");
+    return innerHeight - stage.clientHeight + 2 * parseFloat(getComputedStyle(stage).paddingTop);
+  });
+  return Math.ceil(room + (480 * scale) / (await windowPage.evaluate(() => devicePixelRatio)));
+}
+
+test("at a whole scale every pixel of the game is a crisp block, at device ratios 1, 1.25, 1.5 and 3", async () => {
+  for (const { ratio, width, scale } of [
+    { ratio: 1, width: 1700, scale: 2 }, { ratio: 1.25, width: 1400, scale: 2 },
+    { ratio: 1.5, width: 1700, scale: 3 }, { ratio: 3, width: 700, scale: 3 },
+  ]) {
+    const where = `at ratio ${ratio}`;
+    const windowPage = await openWindow(ratio, width, 900);
+    try {
+      await windowPage.resizeWindow(width, await windowForScale(windowPage, width, scale));
+      await assertCrispBlocks(windowPage, scale, where);
+    } finally {
+      await windowPage.finish();
+    }
+  }
+});
+
+// To the page, zoom is a higher device ratio over the same device pixels:
+// at 200 % a window has half as many CSS pixels each way.
+test("zoom 200 % shows the game larger than zoom 100 %", async () => {
+  for (const { width, height, ratio } of windows.slice(0, 4)) {
+    const sizes = [];
+    for (const zoom of [1, 2]) {
+      const windowPage = await openWindow(ratio * zoom, Math.floor(width / zoom), Math.floor(height / zoom));
+      try {
+        sizes.push((await layout(windowPage)).canvas);
+      } finally {
+        await windowPage.finish();
+      }
+    }
+    const [[w100], [w200]] = sizes;
+    assert.ok(w200 > w100, `at ${width}x${height}, ratio ${ratio}: ${sizes[1]} at 200 % against ${sizes[0]} at 100 %`);
   }
 });
 
@@ -164,14 +354,10 @@ test("the full-screen button shows the canvas alone, sized by the same rule, and
   await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
   await page.click("#fullscreen");
   await page.waitForFunction(() => document.fullscreenElement?.id === "stage", null, { timeout: appearMs });
-  const shown = await page.evaluate(() => {
-    const box = document.getElementById("canvas").getBoundingClientRect();
-    return { canvas: [box.width, box.height], screen: [innerWidth, innerHeight], focused: document.activeElement.id };
-  });
-  const whole = Math.floor(Math.min(shown.screen[0] / 640, shown.screen[1] / 480));
-  assert.ok(whole >= 1, `a screen of ${shown.screen} holds the game at least once`);
-  assert.deepEqual(shown.canvas, [640 * whole, 480 * whole], `the largest whole scale on ${shown.screen}`);
-  assert.equal(shown.focused, "canvas", "the keys still reach the game");
+  const shown = await layout(page);
+  assert.deepEqual(shown.canvas, largestBox(shown.stage), `the largest 4:3 box of a screen of ${shown.window}`);
+  assert.ok(shown.stage[1] >= shown.window[1] - 8, `the stage the whole screen's height: ${shown.stage} of ${shown.window}`);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the keys still reach the game");
   await page.keyboard.press("Space");
   await waitForCanvas(page, [at.prompt], ([prompt]) => prompt === "Type this:", "space starting a game in full screen");
   await page.evaluate(() => document.exitFullscreen());
@@ -181,7 +367,7 @@ test("on a touch screen without a keyboard the page says the game needs one", as
   await openPage({ viewport: { width: 375, height: 667 }, hasTouch: true, isMobile: true });
   assert.ok(await page.isVisible("#needs-keyboard"), "the line about the keyboard");
   assert.equal(await page.textContent("#needs-keyboard"), "This game needs a keyboard with digits.");
-  assert.equal((await layout()).scrolls, false, "no scrollbars with the line");
+  assert.equal((await layout(page)).scrolls, false, "no scrollbars with the line");
 });
 
 test("after the first visit the page installs as an app and plays with the network cut", async () => {
@@ -203,23 +389,29 @@ test("after the first visit the page installs as an app and plays with the netwo
   assert.equal(shared.server.requests.length, asked, "nothing reached the server");
 });
 
-test("a new build published over the old one takes over from the offline copy", async () => {
+test("a new build published over the old one takes over, and one reload after the page says so shows it", async () => {
   await openPage();
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: appearMs });
   // The next build: another page, and so another service worker.
   const next = join(scratch, "next-site");
   cpSync(site, next, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
-  const pageHtml = readFileSync(join(next, "index.html"), "utf8");
-  writeFileSync(join(next, "index.html"), pageHtml.replace("<main>", '<main data-build="next">'));
-  const worker = readFileSync(join(next, "sw.js"), "utf8");
-  writeFileSync(join(next, "sw.js"), worker.replace(/^const build_id = "(\w+)";/, 'const build_id = "next-$1";'));
+  const pageHtml = readFileSync(join(next, "index.html"), "utf8").replace("<main>", '<main data-build="next">');
+  writeFileSync(join(next, "index.html"), pageHtml);
+  const worker = readFileSync(join(next, "sw.js"), "utf8")
+    .replace(/^const build_id = "(\w+)";/, 'const build_id = "next-$1";')
+    .replace(/"\.\/": "\w+"/, `"./": "${createHash("sha256").update(pageHtml).digest("hex")}"`);
+  writeFileSync(join(next, "sw.js"), worker);
   shared.server.folder = next;
   try {
-    // This visit finds the new worker, which fetches the new files, takes
-    // over and drops the old copy. (Chromium puts the check off while the
-    // page is busy: look at the caches now and then, not back to back.)
+    // This visit still shows the old build, from the offline copy; its
+    // worker finds the new one, which fetches the new files and takes over.
     await page.reload();
-    const deadline = Date.now() + 2 * appearMs;
+    assert.equal(await page.getAttribute("main", "data-build"), null, "the old build, from the offline copy");
+    assert.equal(await page.isVisible("#update"), false, "nothing new to say yet");
+    await page.waitForSelector("#update", { state: "visible", timeout: 2 * appearMs });
+    assert.equal((await page.textContent("#update")).replace(/\s+/g, " ").trim(), "A new version is ready. Load it");
+    // (The old copy goes as the new worker takes over; look now and then.)
+    const deadline = Date.now() + appearMs;
     let kept;
     do {
       kept = await page.evaluate(() => caches.keys());
@@ -227,13 +419,73 @@ test("a new build published over the old one takes over from the offline copy", 
       await page.waitForTimeout(200);
     } while (Date.now() < deadline);
     assert.ok(kept.length === 1 && kept[0].includes("next-"), `only the new build kept: ${kept}`);
-    // The next visit shows it.
-    await page.reload();
+    // The game plays on meanwhile; the button loads the new build at once.
+    await startGame(page);
+    await Promise.all([page.waitForEvent("load"), page.click("#load-update")]);
     assert.equal(await page.getAttribute("main", "data-build"), "next");
+    assert.equal(await page.isVisible("#update"), false, "nothing new to say after it");
     await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
   } finally {
     shared.server.folder = site;
   }
+});
+
+// A first visit, until the service worker holds the whole site: every file
+// comes from the host once, the worker keeping what the page has fetched.
+for (const precompressed of [true, false]) {
+  const host = precompressed ? "a host that sends the .br copies" : "a plain static host";
+  test(`a first visit fetches each file once, from ${host}`, async (t) => {
+    const server = await serveSite({ precompressed });
+    context = await shared.browser.newContext();
+    page = await context.newPage();
+    problems = watchPage(page, server.origin);
+    try {
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: appearMs });
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const twice = server.requests.filter((path, i) => server.requests.indexOf(path) !== i);
+      assert.deepEqual(twice, [], `nothing fetched twice: ${server.requests}`);
+      const kept = await page.evaluate(async () => (await caches.open((await caches.keys())[0]).then((cache) => cache.keys())).length);
+      assert.equal(kept, 7, "the worker keeps all seven files");
+      // Nothing left to fetch: the page and its worker stay off the network.
+      const asked = server.requests.length;
+      await page.reload();
+      await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
+      assert.equal(server.requests.length - asked, 0, `the next visit fetched ${server.requests.slice(asked)}`);
+      t.diagnostic(`first visit from ${host}: ${server.bytesSent} bytes in ${asked} requests`);
+    } finally {
+      server.close();
+    }
+  });
+}
+
+test("with JavaScript off, or without WebAssembly, the page says so in one sentence", async () => {
+  await openPage({ javaScriptEnabled: false });
+  assert.equal((await page.innerText("#status")).replace(/\s+/g, " ").trim(),
+               "The game needs JavaScript, which this browser has turned off.");
+  await context.close();
+
+  context = await shared.browser.newContext();
+  page = await context.newPage();
+  problems = watchPage(page, shared.server.origin);
+  await page.addInitScript(() => { delete globalThis.WebAssembly; });
+  await page.goto(`${shared.server.origin}/`);
+  await page.waitForTimeout(500);  // long enough for a game script to have loaded and failed
+  assert.equal(await message(page), "This browser cannot run the game: it has no WebAssembly.");
+  assert.ok(await page.isHidden("#again"), "no offer to play again, which would fail the same way");
+});
+
+test("a game whose start fails keeps the page's line about it", async () => {
+  context = await shared.browser.newContext();
+  page = await context.newPage();
+  problems = watchPage(page, shared.server.origin);
+  await page.route("**/*.wasm", (route) => route.fulfill({ status: 200, contentType: "application/wasm", body: "not wasm" }));
+  await page.goto(`${shared.server.origin}/`);
+  await page.waitForSelector("#again", { state: "visible", timeout: appearMs });
+  await page.waitForTimeout(300);  // for anything the runtime prints after
+  assert.equal(await message(page), "The game stopped with an error.");
+  // The runtime's own report of it goes where errors go, not on the page.
+  problems = problems.filter((problem) => !problem.startsWith("page error: Aborted(CompileError"));
 });
 
 test("the compressed copies beside the files hold exactly the files", () => {

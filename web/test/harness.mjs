@@ -8,8 +8,9 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { inflateSync } from "node:zlib";
 import { join, extname, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -36,9 +37,11 @@ function precompressed(path, acceptEncoding) {
 }
 
 // A static server for the site on a free port of 127.0.0.1, serving the
-// compressed copies as such a host would. `requests` lists every path asked
-// for; setting `folder` publishes another site in its place.
-export function serveSite() {
+// compressed copies as such a host would (unless `precompressed` is false,
+// as on a plain static server), with the validators every static server
+// sends. `requests` lists every path asked for and `bytesSent` counts the
+// bodies' bytes; setting `folder` publishes another site in its place.
+export function serveSite({ precompressed: sendsCompressed = true } = {}) {
   const requests = [];
   return new Promise((done) => {
     const server = createServer((request, response) => {
@@ -46,12 +49,19 @@ export function serveSite() {
       requests.push(name);
       const path = join(server.folder, name);
       if (!path.startsWith(server.folder + "/") || !existsSync(path)) { response.writeHead(404).end(); return; }
-      const sent = precompressed(path, request.headers["accept-encoding"] ?? "");
-      const headers = { "Content-Type": types[extname(path)] ?? "application/octet-stream", Vary: "Accept-Encoding" };
+      const sent = sendsCompressed ? precompressed(path, request.headers["accept-encoding"] ?? "") : { encoding: null, path };
+      const { mtime, size } = statSync(sent.path);
+      const etag = `"${mtime.getTime().toString(16)}-${size.toString(16)}"`;
+      const headers = { "Content-Type": types[extname(path)] ?? "application/octet-stream", Vary: "Accept-Encoding",
+                        "Last-Modified": mtime.toUTCString(), ETag: etag };
       if (sent.encoding) headers["Content-Encoding"] = sent.encoding;
-      response.writeHead(200, headers).end(readFileSync(sent.path));
+      if (request.headers["if-none-match"] === etag) { response.writeHead(304, headers).end(); return; }
+      const body = readFileSync(sent.path);
+      server.bytesSent += body.length;
+      response.writeHead(200, headers).end(body);
     });
     server.requests = requests;
+    server.bytesSent = 0;
     server.folder = site;
     server.listen(0, "127.0.0.1", () => {
       server.origin = `http://127.0.0.1:${server.address().port}`;
@@ -71,9 +81,12 @@ function chromiumPath() {
 
 // Headless Chromium with a fresh, empty profile, kept from reaching out at all:
 // the machine may have no network.
-export function launchChromium() {
+// `deviceRatio` makes it a screen of that many device pixels per CSS pixel,
+// as a dense screen or the browser's zoom does.
+export function launchChromium({ deviceRatio } = {}) {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync"];
+  if (deviceRatio) args.push(`--force-device-scale-factor=${deviceRatio}`);
   if (process.getuid?.() === 0) args.push("--no-sandbox");  // Chromium refuses to start as root otherwise
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
@@ -170,3 +183,43 @@ export async function startGame(page) {
 
 // The page's own line under the title: empty while the game runs.
 export const message = (page) => page.textContent("#message");
+
+// A page in a window of width x height CSS pixels on a browser started with
+// a device ratio: the window's size is set without touching that ratio.
+export async function pageInWindow(browser, width, height) {
+  const context = await browser.newContext({ viewport: null });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 0, mobile: false });
+  page.resizeWindow = (w, h) => cdp.send("Emulation.setDeviceMetricsOverride",
+                                         { width: w, height: h, deviceScaleFactor: 0, mobile: false });
+  return { context, page };
+}
+
+// The pixels of a PNG that Chromium wrote (8-bit RGB or RGBA, not interlaced), as RGB rows.
+export function decodePng(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20), colourType = png[25];
+  const channels = { 2: 3, 6: 4 }[colourType];
+  assert.ok(png[24] === 8 && channels && png[28] === 0, "an 8-bit RGB or RGBA PNG");
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+    if (type === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(chunks));
+  const stride = width * channels, pixels = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[i] = (line[i] + predictor) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) line.copy(pixels, (y * width + x) * 3, x * channels, x * channels + 3);
+    previous = line;
+  }
+  return { width, height, pixels };
+}
