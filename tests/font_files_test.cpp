@@ -221,7 +221,7 @@ TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     int32_t now_ms = 1000;
     for (int32_t key : {key_space, int32_t{'7'}, key_backspace}) frame(now_ms += 10, key);
     while (game.phase == Phase::Playing) {
-        checker.before_frame(now_ms += 10);
+        checker.before_frame(now_ms += 50);  // a whole game in a few hundred frames, each checked
         frame(now_ms);
         ASSERT_EQ(checker.after_frame(), "");
     }
