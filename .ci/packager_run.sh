@@ -19,9 +19,13 @@ the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
 # A clean copy of the files of the clone, with any uncommitted changes, in $1.
 copy_sources() {
     mkdir -p "$1"
-    git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-        tar --null -T - -cf - | tar -xf - -C "$1"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+            tar --null -T - -cf - | tar -xf - -C "$1"
+    else
+        tar --exclude='./build' --exclude='./build-*' --exclude='./web/node_modules' -cf - . | tar -xf - -C "$1"
+    fi
 }
 
 # The tests ctest's report $1 says were skipped, one a line.
