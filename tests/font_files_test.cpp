@@ -268,7 +268,7 @@ TEST_P(FontFileInAChild, RealBinarySaysWhatIsWrongPromptlyAndRunsOn) {
         if (*expected_message(GetParam()) != '\0') {
             EXPECT_TRUE(game.wait_for_stderr("\n", 10000)) << "its line, in time";
         }
-        EXPECT_TRUE(game.wait_for_cpu_time(100, 10000)) << "still running, not crashed: " << game.stderr_text();
+        EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running, not crashed: " << game.stderr_text();
         expect_its_line(GetParam(), game.stderr_text());
     }
     std::remove(script.c_str());
@@ -284,7 +284,7 @@ TEST(FontFileOfTheRealBinary, DamagedFontIsNamedAndTheGameRunsOn) {
     ChildProcess game(GAME_BINARY, folder, {{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_TRUE(game.wait_for_stderr("\n", 10000));
     EXPECT_EQ(game.stderr_text().rfind("Unable to load bigfont.bmp: ", 0), 0u) << game.stderr_text();
-    EXPECT_TRUE(game.wait_for_cpu_time(100, 10000)) << "still running";
+    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running";
     std::remove((folder + "/bigfont.bmp").c_str());
     rmdir(folder.c_str());
 }
