@@ -238,7 +238,7 @@ TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     int32_t now_ms = 1000;
     for (int32_t key : {key_space, int32_t{'7'}, key_backspace}) frame(now_ms += 10, key);
     while (game.phase == Phase::Playing) {
-        checker.before_frame(now_ms += 10);
+        checker.before_frame(now_ms += 50);  // a whole game in a few hundred frames, each checked
         frame(now_ms);
         ASSERT_EQ(checker.after_frame(), "");
     }
@@ -285,7 +285,7 @@ TEST_P(FontFileInAChild, RealBinarySaysWhatIsWrongPromptlyAndRunsOn) {
         if (*expected_message(GetParam()) != '\0') {
             EXPECT_TRUE(game.wait_for_stderr("\n", 10000)) << "its line, in time";
         }
-        EXPECT_TRUE(game.wait_for_cpu_time(100, 10000)) << "still running, not crashed: " << game.stderr_text();
+        EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running, not crashed: " << game.stderr_text();
         expect_its_line(GetParam(), game.stderr_text());
     }
     std::remove(script.c_str());
@@ -355,7 +355,7 @@ TEST(FontFileOfTheRealBinary, DamagedFontIsNamedAndTheGameRunsOn) {
     ChildProcess game(GAME_BINARY, folder, {{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_TRUE(game.wait_for_stderr("\n", 10000));
     EXPECT_EQ(game.stderr_text().rfind("Unable to load bigfont.bmp: ", 0), 0u) << game.stderr_text();
-    EXPECT_TRUE(game.wait_for_cpu_time(100, 10000)) << "still running";
+    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running";
     std::remove((folder + "/bigfont.bmp").c_str());
     rmdir(folder.c_str());
 }

@@ -1,5 +1,6 @@
 // The rules the fuzzer and the long-play tests hold every frame to: a frame
 // the rules allow passes, and a record a frame got wrong is named.
+#include "support/digits.hpp"
 #include "support/rules_fixture.hpp"
 #include "support/invariants.hpp"
 
@@ -17,8 +18,9 @@ protected:
     std::string checked_frame(int32_t now_ms, int32_t key = no_key) {
         pending_key = key;
         checker.before_frame(now_ms);
+        size_t digits_before = machine.digits_given;
         frame(now_ms, key);
-        return checker.after_frame();
+        return checker.after_frame(machine.digits_handed_out_since(digits_before));
     }
 
     // Plays an untouched game to its end, then restarts it; gives the tick count of the restart.
@@ -75,6 +77,21 @@ TEST_F(Invariants, NamesTheFieldAFrameGotWrong) {
         c.spoil();
         EXPECT_NE(checker.after_frame().find(c.field), std::string::npos) << c.field << ": " << checker.after_frame();
     }
+}
+
+// Where the machine says which digits it handed out, an arriving digit must be
+// that one, and the frame must have taken just as many as arrived.
+TEST_F(Invariants, ArrivingDigitsAreTheOnesTheMachineHandedOut) {
+    start_game(start_ms);
+    step_frames_until(start_ms + 1000);  // one digit; the second falls due at the next step
+    checker.before_frame(start_ms + 1010);
+    size_t digits_before = machine.digits_given;
+    frame(start_ms + 1010);
+    const std::string handed = machine.digits_handed_out_since(digits_before);
+    ASSERT_EQ(handed, arrivals.substr(1, 1));
+    EXPECT_EQ(checker.after_frame(handed), "");
+    EXPECT_NE(checker.after_frame(std::string{other_digit(handed[0])}).find("target"), std::string::npos);
+    EXPECT_NE(checker.after_frame(handed + handed).find("2 random digits taken"), std::string::npos);
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ protected:
     void checked_frame(int32_t now_ms, int32_t key) {
         pending_key = key;
         checker.before_frame(now_ms);
+        size_t digits_before = machine.digits_given;
         frame(now_ms, key);
-        std::string broken = checker.after_frame();
+        std::string broken = checker.after_frame(machine.digits_handed_out_since(digits_before));
         ASSERT_EQ(broken, "") << "at " << now_ms << " ms";
         now = now_ms;
     }

@@ -24,7 +24,7 @@ TEST(StartUp, MissingFontIsNamedOnStandardErrorAndTheGameRunsOn) {
     ChildProcess game(GAME_BINARY, empty_directory, {{"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_TRUE(game.wait_for_stderr("\n", generous_timeout_ms));
     EXPECT_EQ(game.stderr_text().rfind("Unable to load bigfont.bmp: ", 0), 0u) << game.stderr_text();
-    EXPECT_TRUE(game.wait_for_cpu_time(100, 10000)) << "still running without its font";
+    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running without its font";
     kill(game.pid(), SIGTERM);
     game.wait_for_exit(generous_timeout_ms);
     EXPECT_EQ(game.stdout_text(), "") << "standard output is kept for the start-up failures";

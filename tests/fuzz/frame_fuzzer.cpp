@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         now_ms = ticks_plus(now_ms, (data[at + 1] | data[at + 2] << 8) * advance_scales_ms[op >> 1 & 3]);
         machine.clock_readings_ms = {now_ms};
         checker.before_frame(now_ms);
+        size_t digits_before = machine.digits_given;
         game_frame(now_ms);
-        std::string broken = checker.after_frame();
+        std::string broken = checker.after_frame(machine.digits_handed_out_since(digits_before));
         if (!broken.empty()) fail(broken, now_ms);
         pending_key = no_key;
     }

@@ -81,8 +81,21 @@ void read_arrivals(Record &r, const std::string &actual_target) {
     }
 }
 
-// The Playing branch: steps up to `now_ms`, the key, one match, the overflow.
-void play(Record &r, int32_t now_ms, int32_t key, const std::string &actual_target) {
+// Puts the digits the machine handed out in the frame, in order, where the
+// rules had digits arrive; false if their number differs.
+bool place_known_digits(Record &r, const std::string &digits) {
+    size_t next = 0;
+    for (char &c : r.target) {
+        if (c != arriving) continue;
+        if (next == digits.size()) return false;
+        c = digits[next++];
+    }
+    return next == digits.size();
+}
+
+// The Playing branch: steps up to `now_ms`, the key, one match, the overflow;
+// the arriving digits are `known_digits` if given, else read off the row.
+void play(Record &r, int32_t now_ms, int32_t key, const std::string &actual_target, const std::string *known_digits) {
     int typed_length = static_cast<int>(r.typed.size());
     int measured = static_cast<int>(r.target.size());
     while (static_cast<int>(r.target.size()) < longest_row && lies_after(now_ms, r.last_step_ms)) step(r, measured);
@@ -94,6 +107,9 @@ void play(Record &r, int32_t now_ms, int32_t key, const std::string &actual_targ
     while (measured < longest_row && lies_after(now_ms, owed.last_step_ms)) step(owed, measured);
     if (key == 8 && typed_length > 0) r.typed.pop_back();
     if (key >= '0' && key <= '9' && typed_length < longest_row) r.typed += static_cast<char>(key);
+    if (known_digits != nullptr && !place_known_digits(r, *known_digits)) {
+        r.target = "(" + std::to_string(known_digits->size()) + " random digits taken)";
+    }
     read_arrivals(r, actual_target);
     if (!r.typed.empty() && !r.target.empty() && r.typed[0] == r.target[0]) {
         r.typed.erase(0, 1);
@@ -104,11 +120,12 @@ void play(Record &r, int32_t now_ms, int32_t key, const std::string &actual_targ
 }
 
 // What the frame must have made of `before`.
-Record expected_after(const GameState &before, int32_t now_ms, int32_t key, const std::string &actual_target) {
+Record expected_after(const GameState &before, int32_t now_ms, int32_t key, const std::string &actual_target,
+                      const std::string *known_digits) {
     Record r = record_of(before);
     if (r.phase == Phase::Title && key == ' ') return begun_game(now_ms, 100);
     if (r.phase == Phase::GameOver && key == ' ') return begun_game(now_ms, static_cast<int32_t>(r.speed / 1.75));
-    if (r.phase == Phase::Playing) play(r, now_ms, key, actual_target);
+    if (r.phase == Phase::Playing) play(r, now_ms, key, actual_target, known_digits);
     return r;
 }
 
@@ -162,12 +179,20 @@ void InvariantChecker::before_frame(int32_t now_ms) {
 }
 
 std::string InvariantChecker::after_frame() const {
+    return check(nullptr);
+}
+
+std::string InvariantChecker::after_frame(const std::string &digits_handed_out) const {
+    return check(&digits_handed_out);
+}
+
+std::string InvariantChecker::check(const std::string *known_digits) const {
     if (!is_digit_row(game.typed)) return "typed is not a row of at most 21 digits";
     if (!is_digit_row(game.target)) return "target is not a row of at most 21 digits";
     if (!std::isfinite(game.scroll_x)) return "scroll_x is not finite";
     if (before_.speed <= 0) return "speed was " + std::to_string(before_.speed) + " before the frame";
     Record has = record_of(game);
-    std::string broken = first_difference(has, expected_after(before_, now_ms_, key_, has.target));
+    std::string broken = first_difference(has, expected_after(before_, now_ms_, key_, has.target, known_digits));
     if (broken.empty()) return "";
     return broken + " (after a frame at " + std::to_string(now_ms_) + " ms, key " + std::to_string(key_) +
            ", phase " + std::to_string(int(before_.phase)) + " and speed " + std::to_string(before_.speed) + " before)";

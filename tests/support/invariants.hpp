@@ -6,8 +6,9 @@
 // from the record before it. A row that fills in a frame stops the steps; the
 // game is then lost in that frame when running the steps it owes would have
 // brought the next digit, which the checker finds by running them. Everything must come out exactly as the rules
-// give it, but for the values of the digits that arrive, which are the
-// random generator's: of those only their number and that they are digits.
+// give it; the values of the digits that arrive are the machine's, checked
+// exactly where it says which it handed out (the recording machine does),
+// and otherwise only for their number and that they are digits.
 #pragma once
 
 #include "game/record.hpp"
@@ -22,7 +23,13 @@ public:
     // Call after that frame: a description of the first broken rule, or "" if all hold.
     std::string after_frame() const;
 
+    // The same where the digits the frame took from the machine are known,
+    // in order: then the row must hold exactly those, where the rules put them.
+    std::string after_frame(const std::string &digits_handed_out) const;
+
 private:
+    std::string check(const std::string *known_digits) const;
+
     GameState before_{};
     int32_t key_ = no_key;
     int32_t now_ms_ = 0;

@@ -12,6 +12,12 @@ void RecordingMachine::reset(std::vector<int32_t> readings_ms, std::string digit
     if (!digit_script.empty()) digits = std::move(digit_script);
 }
 
+std::string RecordingMachine::digits_handed_out_since(size_t from) const {
+    std::string handed;
+    for (size_t k = from; k < digits_given; ++k) handed += digits[k % digits.size()];
+    return handed;
+}
+
 std::string DrawnFrame::text_at(int x, int y) const {
     for (const DrawnText &drawn : texts) {
         if (drawn.x == x && drawn.y == y) return drawn.text;

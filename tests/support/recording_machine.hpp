@@ -56,6 +56,9 @@ public:
     // random_digit gives the scripted digits in turn, from the first again after the last.
     std::string digits = "0123456789";
     size_t digits_given = 0;
+
+    // The digits handed out since `digits_given` stood at `from`, in order.
+    std::string digits_handed_out_since(size_t from) const;
 };
 
 // The one machine the game runs on in a program linked with this.

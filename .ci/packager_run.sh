@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# What a packager runs in a build root, exactly
+#     cmake -B b && cmake --build b --parallel && ctest --test-dir b
+# in a clean copy of the sources, with no network (a network namespace of its
+# own, unshare -n), as an unprivileged user (nobody) and again as root. Each
+# run must pass or skip every test, every skip saying why, and install
+# nothing: the list of installed packages (dpkg -l) must be the same after.
+# Runs as root (it makes the namespaces and switches user).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "$0: run as root (it runs the build as nobody and as root)" >&2; exit 1; }
+command -v unshare >/dev/null && command -v runuser >/dev/null \
+    || { echo "$0: needs unshare and runuser (Debian: util-linux)" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
+
+# A clean copy of the files of the clone, with any uncommitted changes, in $1.
+copy_sources() {
+    mkdir -p "$1"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+            tar --null -T - -cf - | tar -xf - -C "$1"
+    else
+        tar --exclude='./build' --exclude='./build-*' --exclude='./web/node_modules' -cf - . | tar -xf - -C "$1"
+    fi
+}
+
+# The tests ctest's report $1 says were skipped, one a line.
+skipped_tests() {
+    sed -n -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*\*\*\*Skipped.*/\1/p' "$1"
+}
+
+# Whether test $2's output in CTest's log $1 says why it skipped: a line
+# "skipped: REASON" (the scripts), or GoogleTest's "Skipped" followed by one.
+says_why_skipped() {
+    awk -v name="$2" '
+        $0 ~ "^[0-9]+/[0-9]+ Testing: " name "$" { inside = 1; next }
+        inside && /^<end of output>$/ { exit }
+        inside && /^skipped: ./ { found = 1 }
+        inside && after_skip && NF > 0 { found = 1 }
+        inside { after_skip = ($0 ~ /: Skipped$/) }
+        END { exit found ? 0 : 1 }' "$1"
+}
+
+# The packager's command in a fresh copy as user $1, with no network; checks its outcome.
+run_as() {
+    local user=$1 folder=$scratch/$1 status=0 test failures=0
+    copy_sources "$folder"
+    mkdir -p "$folder/.home"
+    [ "$user" = root ] || chown -R "$user" "$folder"
+    echo "== as $user, no network: $the_command"
+    (cd "$folder" && unshare -n runuser -u "$user" -- env HOME="$folder/.home" bash -c "$the_command") \
+        >"$folder/run.log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "it failed (status $status); the end of its output:"
+        tail -n 60 "$folder/run.log" | fold -w 100
+        return 1
+    fi
+    grep -E '^(100% tests passed|[0-9]+% tests passed|No tests were found)' "$folder/run.log" || true
+    for test in $(skipped_tests "$folder/run.log"); do
+        if says_why_skipped "$folder/b/Testing/Temporary/LastTest.log" "$test"; then
+            echo "skipped, saying why: $test"
+        else
+            echo "SKIPPED WITHOUT A REASON: $test"
+            failures=$((failures + 1))
+        fi
+    done
+    [ "$failures" -eq 0 ]
+}
+
+packages_before=$(dpkg -l)
+run_as nobody
+run_as root
+if [ "$(dpkg -l)" != "$packages_before" ]; then
+    echo "the installed packages changed:"
+    diff <(echo "$packages_before") <(dpkg -l) || true
+    exit 1
+fi
+echo "== nothing was installed or removed (dpkg -l is unchanged)"
