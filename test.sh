@@ -87,6 +87,6 @@ build_in build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
 run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
 
 CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DPLUM_TESTS=OFF -DPLUM_FONT_TOOL=OFF
-run_suite build-fuzz
+run_suite build-fuzz -j 2  # the two fuzzers side by side
 
 print_summary
