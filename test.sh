@@ -111,7 +111,7 @@ run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
 
 heading "A bounded fuzzing run, in build-fuzz/"
 CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF
-run_suite build-fuzz
+run_suite build-fuzz -j 2  # the two fuzzers side by side
 
 heading "Over every suite"
 print_summary | fold -s -w 100

@@ -106,6 +106,21 @@ size_t read_whole(int fd, unsigned char *bytes, size_t count) {
     }
     return done;
 }
+
+// Whether the open file `fd` may be read as a font: a regular file of no more
+// bytes than a font may have; says why not on standard error.
+bool may_be_read(const char *path, int fd, off_t &size) {
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
+        return false;
+    }
+    size = status.st_size;
+    if (size <= max_font_file_bytes) return true;
+    std::fprintf(stderr, "Unable to load %s: it is %lld bytes, more than the %lld a font file may have\n", path,
+                 static_cast<long long>(size), static_cast<long long>(max_font_file_bytes));
+    return false;
+}
 #endif
 
 #ifndef __EMSCRIPTEN__
@@ -132,8 +147,8 @@ bool all_one_colour(SDL_Surface *picture) {
 
 }  // namespace
 
-unsigned char *read_font_file(const char *path, size_t &count) {
 #ifndef _WIN32
+unsigned char *read_font_file(const char *path, size_t &count) {
     // Opened without waiting, so that a FIFO or a terminal under the font's
     // name can't block start-up; and only once: what is checked here is what
     // SDL reads, so a file swapped in meanwhile is never loaded.
@@ -142,40 +157,36 @@ unsigned char *read_font_file(const char *path, size_t &count) {
         std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
         return nullptr;
     }
-    struct stat status;
-    bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (!regular || status.st_size > max_font_file_bytes) {
-        if (!regular) std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
-        if (regular) {
-            std::fprintf(stderr, "Unable to load %s: it is %lld bytes, more than the %lld a font file may have\n", path,
-                         static_cast<long long>(status.st_size), static_cast<long long>(max_font_file_bytes));
-        }
-        close(fd);
-        return nullptr;
+    off_t size = 0;
+    unsigned char *bytes = nullptr;
+    if (may_be_read(path, fd, size)) {
+        // One byte more than the file has, so that an empty file has a buffer too.
+        bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size) + 1));
+        if (bytes == nullptr) std::fprintf(stderr, "Unable to load %s: no memory for its %lld bytes\n", path,
+                                           static_cast<long long>(size));
+        if (bytes != nullptr) count = read_whole(fd, bytes, static_cast<size_t>(size));
     }
-    // One byte more than the file has, so that an empty file has a buffer too.
-    auto *bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(status.st_size) + 1));
-    count = bytes != nullptr ? read_whole(fd, bytes, static_cast<size_t>(status.st_size)) : 0;
     close(fd);
+    return bytes;
+}
 #else
+unsigned char *read_font_file(const char *path, size_t &count) {
     FILE *file = std::fopen(path, "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
         return nullptr;
     }
+    // Read up to one byte more than a font may have, to tell a file that has more.
     auto *bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(max_font_file_bytes) + 1));
     count = bytes != nullptr ? std::fread(bytes, 1, static_cast<size_t>(max_font_file_bytes) + 1, file) : 0;
     std::fclose(file);
-    if (count > static_cast<size_t>(max_font_file_bytes)) {
-        std::fprintf(stderr, "Unable to load %s: it is larger than the %lld bytes a font file may have\n", path,
-                     static_cast<long long>(max_font_file_bytes));
-        std::free(bytes);
-        return nullptr;
-    }
-#endif
-    if (bytes == nullptr) std::fprintf(stderr, "Unable to load %s: out of memory\n", path);
-    return bytes;
+    if (bytes != nullptr && count <= static_cast<size_t>(max_font_file_bytes)) return bytes;
+    std::fprintf(stderr, "Unable to load %s: it is larger than the %lld bytes a font file may have, or there is no"
+                 " memory for it\n", path, static_cast<long long>(max_font_file_bytes));
+    std::free(bytes);
+    return nullptr;
 }
+#endif
 
 bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count) {
     BmpHeader header;

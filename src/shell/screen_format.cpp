@@ -20,10 +20,15 @@ uint32_t channel_in_mask(uint32_t channel, uint32_t mask) {
     return static_cast<uint32_t>((channel * most + 127) / 255) << shift;
 }
 
-// The word that shows 0xAARRGGBB `colour` in `format`.
-uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour) {
-    return channel_in_mask(colour >> 16 & 0xFF, format->Rmask) | channel_in_mask(colour >> 8 & 0xFF, format->Gmask) |
-           channel_in_mask(colour & 0xFF, format->Bmask) | channel_in_mask(colour >> 24, format->Amask);
+// The 0xFFRRGGBB colour of `pixel` in `format`. A pixel beyond a palette's
+// colours (a damaged file can hold such) is black: SDL_GetRGB would read
+// past the palette's end.
+uint32_t colour_of(uint32_t pixel, const SDL_PixelFormat *format) {
+    const SDL_Palette *palette = format->palette;
+    if (palette != nullptr && pixel >= static_cast<uint32_t>(palette->ncolors)) return 0xFF000000u;
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, const_cast<SDL_PixelFormat *>(format), &r, &g, &b);
+    return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
 }
 
 // The pixel value at (x, y) of a surface of 1 to 4 bytes a pixel.
@@ -46,6 +51,11 @@ uint32_t pixel_at(const SDL_Surface *picture, int x, int y) {
 
 }  // namespace
 
+uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour) {
+    return channel_in_mask(colour >> 16 & 0xFF, format->Rmask) | channel_in_mask(colour >> 8 & 0xFF, format->Gmask) |
+           channel_in_mask(colour & 0xFF, format->Bmask) | channel_in_mask(colour >> 24, format->Amask);
+}
+
 bool has_8_bit_channels(const SDL_PixelFormat *format) {
     return format->BytesPerPixel == 4 && format->Rmask >> format->Rshift == 0xFF &&
            format->Gmask >> format->Gshift == 0xFF && format->Bmask >> format->Bshift == 0xFF;
@@ -56,7 +66,10 @@ uint32_t screen_word(uint32_t colour) {
 }
 
 SDL_Surface *copy_in_screen_format(SDL_Surface *picture) {
-    const SDL_PixelFormat *format = screen->format;
+    return copy_in_format(picture, screen->format);
+}
+
+SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format) {
     SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32, format->Rmask,
                                              format->Gmask, format->Bmask, format->Amask);
     if (copy == nullptr) return nullptr;
@@ -64,9 +77,7 @@ SDL_Surface *copy_in_screen_format(SDL_Surface *picture) {
     for (int y = 0; y < picture->h; ++y) {
         Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(copy->pixels) + y * copy->pitch);
         for (int x = 0; x < picture->w; ++x) {
-            Uint8 r = 0, g = 0, b = 0;
-            SDL_GetRGB(pixel_at(picture, x, y), picture->format, &r, &g, &b);
-            row[x] = word_in_format(format, 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+            row[x] = word_in_format(format, colour_of(pixel_at(picture, x, y), picture->format));
         }
     }
     SDL_UnlockSurface(picture);

@@ -89,9 +89,17 @@ bool has_8_bit_channels(const SDL_PixelFormat *format);
 // itself on a screen of 8 bits a channel, else the colour through its masks.
 uint32_t screen_word(uint32_t colour);
 
+// The word that shows the 0xAARRGGBB `colour` in a 32-bit `format`, each
+// channel scaled, rounded, into its mask: right for channels of any width,
+// where SDL 1.2's own mapping is wrong for channels wider than 8 bits.
+uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour);
+
 // A copy of `picture` in the screen's format, converted by the game itself
 // for a screen that is not of 8 bits a channel; null if SDL has no memory for it.
 SDL_Surface *copy_in_screen_format(SDL_Surface *picture);
+
+// The same copy in any 32-bit `format`.
+SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format);
 
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();
