@@ -71,6 +71,7 @@ void load_font() {
     font = loaded;
 }
 
+#ifndef __EMSCRIPTEN__  // a page draws through canvas.cpp
 // The fill writes every pixel of every frame, the loop never sleeps, so this
 // loop of 32-bit stores is the hottest code in the game. Compiled for the
 // widest vector stores the processor has, picked when the program loads, with
@@ -100,6 +101,7 @@ void draw_glyph(int16_t x, int16_t y, int8_t index) {
     SDL_Rect destination = {x, y, cell_px, cell_px};
     SDL_UpperBlit(font, &source, screen, &destination);
 }
+#endif
 
 void draw_text(int x, int y, const char *text) {
     if (text == nullptr) return;
@@ -108,6 +110,8 @@ void draw_text(int x, int y, const char *text) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 void present_screen() {
     SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
 }
+#endif
