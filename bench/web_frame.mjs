@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { serveSite, launchChromium, waitForCanvas, at, startGame } from "../web/test/harness.mjs";
 
-const stretchMs = 1000;
+const stretchMs = 1000;  // about 60 frames
 const rounds = 9;
 
 // The trivial page: one 640x480 image, changed and put on the canvas each frame.
@@ -37,13 +37,17 @@ const countFrames = () => {
   requestAnimationFrame(count);
 };
 
-// The main thread's busy time per frame over one stretch, in ms.
-async function costPerFrame(page, cdp) {
-  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  const [busy0, frames0] = [await busy(), await page.evaluate(() => window.framesSeen)];
-  await page.waitForTimeout(stretchMs);
-  const [busy1, frames1] = [await busy(), await page.evaluate(() => window.framesSeen)];
-  return ((busy1 - busy0) * 1000) / (frames1 - frames0);
+// The main thread's busy time per frame of each page over one stretch, the
+// same for both, so that whatever else the machine does weighs on both alike; in ms.
+async function costPerFrame(pages) {
+  const sample = (page, cdp) => Promise.all([
+    cdp.send("Performance.getMetrics").then(({ metrics }) => metrics.find((m) => m.name === "TaskDuration").value),
+    page.evaluate(() => window.framesSeen),
+  ]);
+  const before = await Promise.all(pages.map(({ page, cdp }) => sample(page, cdp)));
+  await new Promise((done) => setTimeout(done, stretchMs));
+  const after = await Promise.all(pages.map(({ page, cdp }) => sample(page, cdp)));
+  return pages.map((_, i) => ((after[i][0] - before[i][0]) * 1000) / (after[i][1] - before[i][1]));
 }
 
 async function openPage(browser, url) {
@@ -74,11 +78,10 @@ try {
   for (const [screen, reach] of Object.entries(screens)) {
     await reach();
     const ratios = [], trivialMs = [], gameMs = [];
-    // Playing lasts 16 s untouched: six stretches of each page in it.
-    for (let round = 0; round < (screen === "playing" ? 6 : rounds); ++round) {
-      // Both pages stay open; the one not measured keeps drawing too.
-      const t = await costPerFrame(trivial.page, trivial.cdp);
-      const g = await costPerFrame(game.page, game.cdp);
+    // Playing lasts 16 s untouched: twelve stretches in it.
+    for (let round = 0; round < (screen === "playing" ? 12 : rounds); ++round) {
+      // Both pages draw and are measured side by side, each in its own renderer.
+      const [t, g] = await costPerFrame([trivial, game]);
       trivialMs.push(t);
       gameMs.push(g);
       ratios.push(g / t);
