@@ -77,8 +77,11 @@ void start_up() {
     SDL_WM_SetCaption(game_title, game_title);
 #ifdef __EMSCRIPTEN__
     // Every frame rewrites every pixel, so locking the screen need not first
-    // copy the canvas back into memory; that halves the cost of a pass.
-    emscripten_run_script("SDL.defaults.discardOnLock = true;");
+    // copy the canvas back into memory; that halves the cost of a pass. And
+    // every pixel the game writes is opaque already (the fill's black has
+    // its alpha byte set, the font is an opaque image), so SDL need not set
+    // each pixel's alpha byte again on every lock and unlock.
+    emscripten_run_script("SDL.defaults.discardOnLock = true; SDL.defaults.opaqueFrontBuffer = false;");
 #endif
     load_font();
 }

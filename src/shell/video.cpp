@@ -89,6 +89,7 @@ SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_
     return loaded;
 }
 
+#ifndef __EMSCRIPTEN__  // a page draws through canvas.cpp
 // The fill writes every pixel of every frame, the loop never sleeps, so this
 // loop of 32-bit stores is the hottest code in the game; the build compiles
 // this file with -O3, from which GCC and Clang vectorise it (docs/performance.md).
@@ -110,6 +111,7 @@ void draw_glyph(int16_t x, int16_t y, int8_t index) {
     SDL_Rect destination = {x, y, cell_px, cell_px};
     SDL_UpperBlit(font, &source, screen, &destination);
 }
+#endif
 
 void draw_text(int x, int y, const char *text) {
     if (text == nullptr) return;
@@ -118,6 +120,8 @@ void draw_text(int x, int y, const char *text) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 void present_screen() {
     SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
 }
+#endif
