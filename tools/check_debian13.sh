@@ -77,6 +77,8 @@ bind() {
 # registries from inside as they do outside.
 enter_root() {
     local folder
+    # The X sockets' folder is mounted before any Xvfb of this run makes it.
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     for folder in /proc /sys /dev /dev/pts /dev/shm /tmp/.X11-unix; do
         [ -d "$folder" ] && bind "$folder"
     done
