@@ -77,6 +77,8 @@ bind() {
 # registries from inside as they do outside.
 enter_root() {
     local folder
+    # The X sockets' folder is mounted before any Xvfb of this run makes it.
+    [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     for folder in /proc /sys /dev /dev/pts /dev/shm /tmp/.X11-unix; do
         [ -d "$folder" ] && bind "$folder"
     done
@@ -85,7 +87,7 @@ enter_root() {
     if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
         cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
     fi
-    in_root update-ca-certificates >/dev/null
+    in_root update-ca-certificates >/dev/null 2>&1 || fail "update-ca-certificates failed in the root"
 }
 
 # Runs a command in the root as its root user, with a plain environment.
@@ -141,7 +143,7 @@ play_in_root() {
     (DISPLAY=$display in_root bash -c "cd $clone && exec ./play.sh") >"$work/play.log" 2>&1 &
     game_pid=$!
     wait_for "the game's window (./play.sh installs and builds first)" 1800 window_drawn
-    grep -E '^(Installing|The following NEW|[0-9]+ upgraded)' "$work/play.log" || true
+    grep -E '^(Installing|[0-9]+ upgraded|Need to get|After this operation)' "$work/play.log" || true
     # With no window manager a classic SDL 1.2 window gets keys only while it has the focus or the pointer.
     DISPLAY=$display xdotool windowfocus --sync "$window" mousemove --window "$window" 320 240 ||
         fail "could not focus the game's window"
@@ -162,7 +164,7 @@ play_in_root() {
 # the first row of text must be the game's title.
 check_play_title() {
     local title
-    title=$(in_root bash -c "cd $clone/build && ./read_screen bigfont.bmp /tmp/play-window.rgb 640 480 0 2 20") ||
+    title=$(in_root bash -c "cd $clone/build && tests/read_screen bigfont.bmp /tmp/play-window.rgb 640 480 0 2 20") ||
         fail "could not read the picture of play.sh's window"
     [ "$title" = Plumvelderquisbanoth ] || fail "play.sh's window showed \"$title\", not the title"
     echo "== play.sh's window showed the title: $title"
@@ -178,5 +180,6 @@ status=0
 # shellcheck disable=SC2086 # a list of arguments
 in_root bash -c "cd $clone && exec ./test.sh ${PLUM_DEBIAN13_TEST_ARGS:-}" 2>&1 | tee "$work/test.log" || status=$?
 check_play_title
-echo "== Debian 13: $(tail -1 "$work/test.log")"
+echo "== Debian 13 ($(cat "$root/etc/debian_version")), ./test.sh in the end:"
+tail -1 "$work/test.log"
 exit "$status"
