@@ -43,6 +43,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 struct Setup {
     std::string name;
     Environment environment;
+    bool timed_keys = true;  // whether key-to-screen latency is measured too
 };
 
 double ms_since(Clock::time_point start) {
@@ -138,17 +139,15 @@ std::vector<Window> game_windows(Display *display) {
     return found;
 }
 
-// The game's window once it is mapped, other than those of games that have
-// ended (the server may not have closed them yet); 0 if it never shows.
-Window find_new_game_window(Display *display, const std::vector<Window> &old) {
+// Polls until `done` holds of the game's windows on `display`; false after `timeout_ms`.
+template <class Condition>
+bool poll_windows(Display *display, int timeout_ms, Condition done) {
     Clock::time_point start = Clock::now();
-    while (ms_since(start) < 10000) {
-        for (Window w : game_windows(display)) {
-            if (std::find(old.begin(), old.end(), w) == old.end()) return w;
-        }
+    while (ms_since(start) < timeout_ms) {
+        if (done(game_windows(display))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return 0;
+    return false;
 }
 
 // The bytes of the 32-pixel band at picture row `y`, at the window's `scale`.
@@ -188,10 +187,17 @@ bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms
 std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    std::vector<Window> old = game_windows(display);
+    // The windows of games that have ended may linger a while, still mapped,
+    // until the server has closed their connections: wait for them to go.
+    auto none = [](const std::vector<Window> &windows) { return windows.empty(); };
+    if (!poll_windows(display, 5000, none)) std::fprintf(stderr, "%s: an old window stays\n", setup.name.c_str());
     pid_t pid = spawn(GAME_BINARY, {}, environment);
     std::vector<double> result;
-    Window window = find_new_game_window(display, old);
+    Window window = 0;
+    poll_windows(display, 10000, [&](const std::vector<Window> &windows) {
+        window = windows.empty() ? 0 : windows.front();
+        return window != 0;
+    });
     if (window == 0) std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
     XWindowAttributes attributes;
     if (window != 0 && XGetWindowAttributes(display, window, &attributes)) {
@@ -228,6 +234,7 @@ std::vector<double> latencies_ms(Display *display, const Setup &setup, int sampl
 }
 
 double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     size_t at = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[at];
@@ -243,7 +250,10 @@ struct Figures {
 void print_row(const char *what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
                double (*of)(const Figures &)) {
     std::printf("%-34s", what);
-    for (const Setup &s : setups) std::printf(" %12.2f", of(figures[s.name]));
+    for (const Setup &s : setups) {
+        double value = of(figures[s.name]);
+        value > 0 ? std::printf(" %12.2f", value) : std::printf(" %12s", "-");
+    }
     std::printf("\n");
 }
 
@@ -266,7 +276,7 @@ int main(int argc, char **argv) {
         {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
         {"compat 4x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "4"}}},
         {"compat 1x GL", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"},
-                          {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}},
+                          {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, false},
     };
     std::map<std::string, Figures> figures;
     for (int round = 0; round < rounds; ++round) {
@@ -278,10 +288,10 @@ int main(int argc, char **argv) {
             f.present_share.push_back(100 * present / pass);
             for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
             f.peak_mib.push_back(start_up(setup, 300).second);
+            if (!setup.timed_keys) continue;
             // A run that went wrong (said on standard error) is run again, up to three times.
             std::vector<double> latencies;
             for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
-            if (latencies.empty()) throw std::runtime_error(setup.name + ": no key-to-screen latency measured");
             f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
         }
     }

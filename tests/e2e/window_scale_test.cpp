@@ -28,15 +28,18 @@ auto shows(int x, int y, const std::string &text) {
     return [=](const Picture &picture) { return reader().read_text(picture, x, y, static_cast<int>(text.size())) == text; };
 }
 
-// Whether the process has SDL2 loaded: then its SDL 1.2 is the compatibility
-// layer. Read from the process's own memory map, not asked of SDL, so that a
-// game that mistakes the library it runs on is still found out.
-bool runs_on_sdl2(pid_t pid) {
+// Whether the process has a library whose file name holds `name` loaded.
+bool has_loaded(pid_t pid, const std::string &name) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::stringstream text;
     text << maps.rdbuf();
-    return text.str().find("libSDL2-2.0.so") != std::string::npos;
+    return text.str().find(name) != std::string::npos;
 }
+
+// Whether the process has SDL2 loaded: then its SDL 1.2 is the compatibility
+// layer. Read from the process's own memory map, not asked of SDL, so that a
+// game that mistakes the library it runs on is still found out.
+bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
 
 // The waiting digits, read from the row while it rests on whole cells; "" while it slides or none waits.
 std::string resting_row(const Picture &picture) {
@@ -83,6 +86,9 @@ TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
     EXPECT_EQ(window.width_px(), expected * screen_width_px) << (compatibility ? "compatibility layer" : "classic library");
     EXPECT_EQ(window.height_px(), expected * screen_height_px);
     EXPECT_TRUE(every_block_one_colour(window.capture_window(), expected)) << "every picture pixel a crisp block";
+    // SDL2 left to itself presents through OpenGL, which without a GPU is a
+    // slow software rasteriser; the game asks for the plain framebuffer.
+    EXPECT_FALSE(has_loaded(window.process().pid(), "/libGL")) << "no OpenGL library loaded";
 
     // A game: the first of two different waiting digits typed, and the
     // second becomes the one to type. (While the first two are alike the
