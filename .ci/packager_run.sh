@@ -8,6 +8,7 @@
 # Runs as root (it makes the namespaces and switches user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/setup.sh
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root (it runs the build as nobody and as root)" >&2; exit 1; }
 command -v unshare >/dev/null && command -v runuser >/dev/null \
     || { echo "$0: needs unshare and runuser (Debian: util-linux)" >&2; exit 1; }
@@ -15,18 +16,6 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
-
-# A clean copy of the files of the clone, with any uncommitted changes, in $1.
-copy_sources() {
-    mkdir -p "$1"
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        git ls-files -z --cached --others --exclude-standard |
-            while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-            tar --null -T - -cf - | tar -xf - -C "$1"
-    else
-        tar --exclude='./build' --exclude='./build-*' --exclude='./web/node_modules' -cf - . | tar -xf - -C "$1"
-    fi
-}
 
 # The tests ctest's report $1 says were skipped, one a line.
 skipped_tests() {

@@ -12,16 +12,10 @@
 # running, having printed nothing, when timeout ends it (status 124).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/setup.sh
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
-# The files of a clone, with any uncommitted changes; no build folders.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
-        tar --null -T - -cf - | tar -xf - -C "$copy"
-else
-    tar --exclude='./build' --exclude='./build-*' --exclude='./web/node_modules' -cf - . | tar -xf - -C "$copy"
-fi
+copy_sources "$copy"
 cd "$copy"
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
 

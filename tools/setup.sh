@@ -141,3 +141,16 @@ build_in() {
     cmake -S . -B "$folder" -DPLUM_WERROR=$werror "$@" >/dev/null
     cmake --build "$folder" -j "$(nproc 2>/dev/null || echo 2)"
 }
+
+# Copies the files of this checkout (with any uncommitted changes, without
+# build folders) into folder $1, as a fresh clone would hold them.
+copy_sources() {
+    mkdir -p "$1"
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+            tar --null -T - -cf - | tar -xf - -C "$1"
+    else
+        tar --exclude='./build' --exclude='./build-*' --exclude='./web/node_modules' -cf - . | tar -xf - -C "$1"
+    fi
+}

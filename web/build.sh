@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 missing=()
 for tool in emcmake emcc brotli python3; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "skipped: ${missing[*]} missing (Debian: apt-get install emscripten brotli python3)"
+    echo "skipped: ${missing[*]} missing (Debian packages: emscripten, brotli, python3; web/serve.sh and ./test.sh install them)"
     exit 77
 fi
 build=$(realpath -m "${1:-build-web}")
