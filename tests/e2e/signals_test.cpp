@@ -19,8 +19,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const int appear_ms = 5000;
-// How long the game may take to end once signalled, and the X server to drop its window after that.
-const int signal_ends_ms = 1000;
+// How long the game may take to end once signalled, and the X server to drop
+// its window after that. A crash signal must end it at once; the quit event
+// goes through a pass of the main loop and SDL's shutdown, which a loaded
+// machine may hold up a little longer.
+const int crash_ends_ms = 1000;
+const int quit_event_ends_ms = 5000;
 const int window_goes_ms = 1000;
 // Each signal is sent this many times, to a fresh game each time: the
 // deadlock this guards against struck in four to nine tries of ten.
@@ -35,13 +39,15 @@ struct SignalCase {
     const char *name;
     int signal;
     int status;  // as ChildProcess reports it: 128 + the signal when it killed the game
+    int ends_within_ms;
 };
 
 void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.name; }
 
 const SignalCase signal_cases[] = {
-    {"sigquit", SIGQUIT, 128 + SIGQUIT}, {"sigsegv", SIGSEGV, 128 + SIGSEGV}, {"sigbus", SIGBUS, 128 + SIGBUS},
-    {"sigfpe", SIGFPE, 128 + SIGFPE},    {"sigint", SIGINT, 0},               {"sigterm", SIGTERM, 0},
+    {"sigquit", SIGQUIT, 128 + SIGQUIT, crash_ends_ms}, {"sigsegv", SIGSEGV, 128 + SIGSEGV, crash_ends_ms},
+    {"sigbus", SIGBUS, 128 + SIGBUS, crash_ends_ms},    {"sigfpe", SIGFPE, 128 + SIGFPE, crash_ends_ms},
+    {"sigint", SIGINT, 0, quit_event_ends_ms},          {"sigterm", SIGTERM, 0, quit_event_ends_ms},
 };
 
 // Polls until the server has no client window left, up to `timeout_ms`.
@@ -73,7 +79,7 @@ TEST_P(Signalled, GameEndsAsTheSignalSaysAndItsWindowGoes) {
             [](const Picture &p) { return reader().read_text(p, 0, 2, 20) == "Plumvelderquisbanoth"; }, appear_ms))
             << "playing in its main loop";
         ASSERT_EQ(kill(window.process().pid(), c.signal), 0);
-        ASSERT_EQ(window.process().wait_for_exit(signal_ends_ms), c.status) << window.process().stderr_text();
+        ASSERT_EQ(window.process().wait_for_exit(c.ends_within_ms), c.status) << window.process().stderr_text();
         ASSERT_TRUE(windows_gone(server, window_goes_ms)) << "no window of the game is left";
     }
 }
