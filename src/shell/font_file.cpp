@@ -195,12 +195,16 @@ bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, siz
 }
 
 bool font_picture_can_serve(const char *path, const SDL_Surface *picture) {
-    // The classic library hands out such pictures from crafted headers:
-    // no rows at all, or a depth it has no blits for.
+    // The classic library hands out such pictures from crafted headers: no
+    // rows at all, a depth it has no blits for, or a depth it keeps in 8 bits
+    // (32776 as 8) with a byte count and palette that do not go with it, which
+    // its conversion then reads through a null palette.
     const SDL_PixelFormat *format = picture->format;
     bool usable = picture->w > 0 && picture->h > 0 && picture->pixels != nullptr && format != nullptr &&
                   format->BytesPerPixel >= 1 && format->BytesPerPixel <= 4 && format->BitsPerPixel >= 1 &&
-                  format->BitsPerPixel <= 32 && picture->pitch >= picture->w * format->BytesPerPixel;
+                  format->BitsPerPixel <= 32 && format->BytesPerPixel == (format->BitsPerPixel + 7) / 8 &&
+                  (format->BitsPerPixel > 8 || format->palette != nullptr) &&
+                  picture->pitch >= picture->w * format->BytesPerPixel;
     if (!usable) {
         std::fprintf(stderr, "Unable to use %s: it loads as %dx%d pixels of %d bits, which no glyph can be drawn from\n",
                      path, picture->w, picture->h, format != nullptr ? format->BitsPerPixel : 0);

@@ -112,6 +112,12 @@ const std::vector<FontCase> &font_cases() {
         {"bits_per_pixel_65535", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 65535, 2); },
          "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 255 bits", false, false, FileKind::regular, false,
          "Unable to load bigfont.bmp: "},
+        // Kept by the classic library as 8 bits with no palette, which its
+        // conversion to the screen's format would read through.
+        {"bits_per_pixel_32776",
+         [](const Picture &f) { return with_field(bmp_from_font(f, 32, 3040, 8), bits_per_pixel_at, 32776, 2); },
+         "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 8 bits", false, false, FileKind::regular, false,
+         "Unable to load bigfont.bmp: "},
         {"bits_per_pixel_2", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 2, 2); },
          "Unable to load bigfont.bmp: ", false, false, FileKind::regular, false,
          "Unable to use bigfont.bmp: all its pixels are one colour"},
