@@ -1,11 +1,12 @@
 // What a frame of the page costs the browser's main thread, beside a trivial
-// page that puts a 640x480 image on a canvas every frame, in the same run
-// and the same headless Chromium. The cost is Chromium's own count of the
-// main thread's busy time (Performance.getMetrics, TaskDuration) over a
-// stretch of frames, divided by the frames the page's requestAnimationFrame
-// saw. The game is measured on three screens: the title, a game under way
-// (its first 10 s, the row filling), and the game over over a full row.
-//   node bench/web_frame.mjs      (after web/build.sh and the native build)
+// page that puts a 640x480 image on a canvas every frame, in the same run,
+// the same headless Chromium and the same stretches of time. The cost is
+// Chromium's own count of the main thread's busy time (Performance.getMetrics,
+// TaskDuration) over a stretch, divided by the frames the page's
+// requestAnimationFrame saw in it. The game is measured on three screens: the
+// title, a game under way (its first 12 s or so, the row filling), and the
+// game over over a full row. SITE names another built site, to measure it.
+//   node bench/web_frame.mjs      (after web/build.sh)
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";

@@ -61,24 +61,10 @@ void cut(int32_t &start, int32_t &other, int32_t &length, int32_t limit) {
 
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     lock_screen();
-    if (w <= 0 || h <= 0) return;
     uint32_t *pixels = static_cast<uint32_t *>(screen->pixels);
-    uint32_t *first = pixels + (screen->pitch * y) / 4 + x;
-    for (int32_t column = 0; column < w; ++column) first[column] = pixel;
-    // The other rows are copies of the first, in copies that double in size:
-    // the browser copies large blocks of memory natively, far faster than
-    // WebAssembly stores one word at a time.
-    const int32_t pitch_words = screen->pitch / 4;
-    for (int32_t done = 1; done < h;) {
-        const int32_t rows = done < h - done ? done : h - done;
-        if (pitch_words == w) {
-            std::memcpy(first + done * pitch_words, first, static_cast<size_t>(rows) * w * sizeof(uint32_t));
-        } else {
-            for (int32_t row = 0; row < rows; ++row) {
-                std::memcpy(first + (done + row) * pitch_words, first, static_cast<size_t>(w) * sizeof(uint32_t));
-            }
-        }
-        done += rows;
+    for (int32_t row = 0; row < h; ++row) {
+        uint32_t *first = pixels + (screen->pitch * (y + row)) / 4 + x;
+        for (int32_t column = 0; column < w; ++column) first[column] = pixel;
     }
 }
 

@@ -34,9 +34,6 @@
 
 namespace {
 
-// The lowest patch level the compatibility layer reports (1.2.50 and on).
-const int first_compatibility_layer_patch = 50;
-
 // Room left around a scaled window, in pixels each way, for its frame and
 // title bar and the desktop's panels: a window exactly the screen's height
 // can't be shown whole (2560x1440 gives 2x, not a 1440-pixel-high 3x).
@@ -57,6 +54,8 @@ bool on_sdl_compatibility_layer() {
 #ifdef __EMSCRIPTEN__
     return false;  // the browser's SDL is a port of its own, with none of these variables
 #else
+    // The classic library stopped at 1.2.15; the compatibility layer reports 1.2.50 and on.
+    const int first_compatibility_layer_patch = 50;
     const SDL_version *linked = SDL_Linked_Version();
     return linked->major == 1 && linked->minor == 2 && linked->patch >= first_compatibility_layer_patch;
 #endif
