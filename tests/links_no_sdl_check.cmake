@@ -15,6 +15,8 @@ if(NM)
   string(REGEX MATCHALL "[ \t]SDL_[A-Za-z0-9_]+" named "${symbols}")
   list(REMOVE_DUPLICATES named)
   list(APPEND faults ${named})
+else()
+  message(STATUS "no nm: only the shared libraries ${PROGRAM} loads are checked, not its symbols")
 endif()
 file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${PROGRAM}"
   RESOLVED_DEPENDENCIES_VAR resolved UNRESOLVED_DEPENDENCIES_VAR unresolved)
