@@ -181,9 +181,43 @@ bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms
     return false;
 }
 
-// Key-to-screen latencies in milliseconds: in a game whose typed text begins
-// with a wrong digit, so that nothing typed after it is matched, a digit and
-// backspace by turns, each timed until the typed text's band changes.
+// Starts a game in `window` and types a digit that is not the one waiting:
+// it stays typed, with the hint above it, for good, so nothing typed after it
+// can match. (Typed while no digit waits, it would be matched by the next to
+// arrive.) Whether that worked; what went wrong is said on standard error.
+bool start_a_blocked_game(Display *display, Window window, int scale, const std::string &name) {
+    press(display, XK_space);
+    if (!poll_band(display, window, 200, scale, 5000, band_shows_something)) {
+        std::fprintf(stderr, "%s: space did not start a game\n", name.c_str());
+        return false;
+    }
+    for (KeySym digit = XK_0; digit <= XK_9; ++digit) {
+        if (!poll_band(display, window, 240, scale, 5000, band_shows_something)) break;
+        press(display, digit);
+        if (poll_band(display, window, 320, scale, 300, band_shows_something)) return true;
+    }
+    std::fprintf(stderr, "%s: no digit stayed typed\n", name.c_str());
+    return false;
+}
+
+// A digit and backspace by turns, each timed until the typed text's band changes.
+std::vector<double> time_keys(Display *display, Window window, int scale, int samples, const std::string &name) {
+    std::vector<double> result;
+    for (int i = 0; i < samples; ++i) {
+        std::string before = band(display, window, 354, scale);
+        Clock::time_point start = Clock::now();
+        press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
+        if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
+            std::fprintf(stderr, "%s: key %d of %d never showed\n", name.c_str(), i + 1, samples);
+            break;
+        }
+        result.push_back(ms_since(start));
+    }
+    return result;
+}
+
+// Key-to-screen latencies in milliseconds, `samples` of them in a fresh game
+// (fewer if something went wrong, which is said on standard error).
 std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
@@ -192,41 +226,20 @@ std::vector<double> latencies_ms(Display *display, const Setup &setup, int sampl
     auto none = [](const std::vector<Window> &windows) { return windows.empty(); };
     if (!poll_windows(display, 5000, none)) std::fprintf(stderr, "%s: an old window stays\n", setup.name.c_str());
     pid_t pid = spawn(GAME_BINARY, {}, environment);
-    std::vector<double> result;
     Window window = 0;
     poll_windows(display, 10000, [&](const std::vector<Window> &windows) {
         window = windows.empty() ? 0 : windows.front();
         return window != 0;
     });
-    if (window == 0) std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
+    std::vector<double> result;
     XWindowAttributes attributes;
     if (window != 0 && XGetWindowAttributes(display, window, &attributes)) {
         int scale = attributes.width / screen_width_px;
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
-        press(display, XK_space);
-        bool playing = poll_band(display, window, 200, scale, 5000, band_shows_something);
-        if (!playing) std::fprintf(stderr, "%s: space did not start a game\n", setup.name.c_str());
-        // A digit that is not the one waiting stays typed, with the hint
-        // above it, for good: nothing typed after it can match. (Typed while
-        // no digit waits, it would be matched by the next to arrive.)
-        bool blocked = false;
-        for (KeySym digit = XK_0; playing && !blocked && digit <= XK_9; ++digit) {
-            if (!poll_band(display, window, 240, scale, 5000, band_shows_something)) break;
-            press(display, digit);
-            blocked = poll_band(display, window, 320, scale, 300, band_shows_something);
-        }
-        if (playing && !blocked) std::fprintf(stderr, "%s: no digit stayed typed\n", setup.name.c_str());
-        for (int i = 0; blocked && i < samples; ++i) {
-            std::string before = band(display, window, 354, scale);
-            Clock::time_point start = Clock::now();
-            press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
-            if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
-                std::fprintf(stderr, "%s: key %d of %d never showed\n", setup.name.c_str(), i + 1, samples);
-                break;
-            }
-            result.push_back(ms_since(start));
-        }
+        if (start_a_blocked_game(display, window, scale, setup.name)) result = time_keys(display, window, scale, samples, setup.name);
+    } else {
+        std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -257,20 +270,11 @@ void print_row(const char *what, const std::vector<Setup> &setups, std::map<std:
     std::printf("\n");
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    if (argc < 2 || std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS]\n", argv[0]);
-        return 2;
-    }
-    const std::string compat = argv[1];
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    Display *display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 2;
-    // The classic library is the system's; the compatibility layer is put in front of it.
-    // Each named scale is the player's own, so that it holds on any screen.
-    std::vector<Setup> setups = {
+// The setups measured: the classic library is the system's; the compatibility
+// layer is put in front of it. Each named scale is the player's own, so that
+// it holds on any screen.
+std::vector<Setup> setups_with(const std::string &compat) {
+    return {
         {"classic", {{"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 1x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
@@ -278,25 +282,23 @@ int main(int argc, char **argv) {
         {"compat 1x GL", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"},
                           {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, false},
     };
-    std::map<std::string, Figures> figures;
-    for (int round = 0; round < rounds; ++round) {
-        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
-        for (const Setup &setup : setups) {
-            Figures &f = figures[setup.name];
-            auto [pass, present] = pass_and_present_us(setup);
-            f.pass_us.push_back(pass);
-            f.present_share.push_back(100 * present / pass);
-            for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
-            f.peak_mib.push_back(start_up(setup, 300).second);
-            if (!setup.timed_keys) continue;
-            // A run that went wrong (said on standard error) is run again, up to three times.
-            std::vector<double> latencies;
-            for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
-            f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
-        }
-    }
-    XCloseDisplay(display);
+}
 
+// One round's figures of one setup, added to its own.
+void measure(Display *display, const Setup &setup, Figures &f) {
+    auto [pass, present] = pass_and_present_us(setup);
+    f.pass_us.push_back(pass);
+    f.present_share.push_back(100 * present / pass);
+    for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
+    f.peak_mib.push_back(start_up(setup, 300).second);
+    if (!setup.timed_keys) return;
+    // A run that went wrong (said on standard error) is run again, up to three times.
+    std::vector<double> latencies;
+    for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
+    f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
+}
+
+void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures) {
     std::printf("\nMedians over %d interleaved rounds, in a window under X:\n%-34s", rounds, "");
     for (const Setup &s : setups) std::printf(" %12s", s.name.c_str());
     std::printf("\n");
@@ -307,16 +309,49 @@ int main(int argc, char **argv) {
     print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
     print_row("key to screen, 99th percentile (ms)", setups, figures,
               [](const Figures &f) { return percentile(f.latency_ms, 0.99); });
+}
 
-    auto pass = [&](const char *name) { return median(figures[name].pass_us); };
-    auto target = [](const char *what, double value, double limit) {
-        std::printf("%-44s %8.2fx  target %5.2fx %s\n", what, value, limit, value <= limit ? "met" : "MISSED");
+// The ratio of two setups' passes: of their medians, and the median of each round's own ratio.
+std::pair<double, double> pass_ratio(std::map<std::string, Figures> &figures, const char *a, const char *b) {
+    const std::vector<double> &x = figures[a].pass_us, &y = figures[b].pass_us;
+    std::vector<double> per_round;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i) per_round.push_back(x[i] / y[i]);
+    return {median(x) / median(y), median(per_round)};
+}
+
+void print_ratios(std::map<std::string, Figures> &figures) {
+    auto target = [&](const char *what, const char *a, const char *b, double limit) {
+        auto [of_medians, per_round] = pass_ratio(figures, a, b);
+        std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  target %5.2fx %s\n", what, of_medians, per_round, limit,
+                    of_medians <= limit ? "met" : "MISSED");
     };
     std::printf("\n");
-    target("pass, compatibility layer / classic", pass("compat 1x") / pass("classic"), 2.5);
-    target("pass, compatibility layer at 2x / at 1x", pass("compat 2x") / pass("compat 1x"), 2.0);
-    target("pass, compatibility layer at 4x / at 1x", pass("compat 4x") / pass("compat 1x"), 2.0);
-    std::printf("%-44s %8.2fx  (OpenGL, the layer's own default, for comparison)\n", "pass, compatibility layer on GL / classic",
-                pass("compat 1x GL") / pass("classic"));
+    target("pass, compatibility layer / classic", "compat 1x", "classic", 2.5);
+    target("pass, compatibility layer at 2x / at 1x", "compat 2x", "compat 1x", 2.0);
+    target("pass, compatibility layer at 4x / at 1x", "compat 4x", "compat 1x", 2.0);
+    auto [gl, gl_per_round] = pass_ratio(figures, "compat 1x GL", "classic");
+    std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
+                "pass, compatibility layer on GL / classic", gl, gl_per_round);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    Display *display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 2;
+    std::vector<Setup> setups = setups_with(argv[1]);
+    std::map<std::string, Figures> figures;
+    for (int round = 0; round < rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
+        for (const Setup &setup : setups) measure(display, setup, figures[setup.name]);
+    }
+    XCloseDisplay(display);
+    print_medians(rounds, setups, figures);
+    print_ratios(figures);
     return 0;
 }
