@@ -193,7 +193,9 @@ clone_tree
 play_in_root
 echo "== ./test.sh"
 status=0
-in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test.log" || status=$?
+# Waited for in the background, so that an interruption is acted on at once.
+{ in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test.log"; } &
+wait $! || status=$?
 check_play_title
 echo "== Debian 13 ($(cat "$root/etc/debian_version")), ./test.sh in the end:"
 tail -1 "$work/test.log"
