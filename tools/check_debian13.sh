@@ -7,7 +7,7 @@
 # Escape, and then ./test.sh, whose last line ends this script's output.
 #   tools/check_debian13.sh
 # PLUM_DEBIAN13_CACHE names the cache folder (default /var/cache/plum-debian13);
-# PLUM_DEBIAN13_TEST_ARGS, if set, is passed to test.sh inside.
+# CI=true is passed on, so that the builds inside treat warnings as errors.
 # It needs root (debootstrap, chroot, mounts); it changes nothing outside the
 # cache folder but the host packages it needs (debootstrap and the X tools).
 set -euo pipefail
@@ -15,10 +15,10 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null 2>&1 || { echo "tools/check_debian13.sh needs root (debootstrap, chroot, mount)" >&2; exit 1; }
-    exec sudo "$0" "$@"
+    exec sudo --preserve-env=CI,PLUM_DEBIAN13_CACHE "$0" "$@"
 fi
 source_tree=$PWD
-cache=${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}
+cache=$(realpath -m "${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}")
 root=$cache/root
 mirror=http://deb.debian.org/debian
 # Inside the root the clone lies under /root, a folder only root may enter, as
@@ -32,9 +32,19 @@ xvfb_pid=
 game_pid=
 work=$(mktemp -d)
 
+# Stops whatever still runs inside the root (the game, a test), which would keep its mounts busy.
+stop_processes_in_root() {
+    local process
+    for process in /proc/[0-9]*; do
+        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && kill -KILL "${process#/proc/}" 2>/dev/null
+    done
+    return 0
+}
+
 # Unmounts what this run mounted, newest first, and stops its processes.
 cleanup() {
     [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+    stop_processes_in_root
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     local i
@@ -45,6 +55,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Interrupted, it still stops what it started and unmounts.
+trap 'exit 130' INT TERM HUP
 
 fail() {
     echo "check_debian13: $*" >&2
@@ -80,7 +92,7 @@ enter_root() {
     # The X sockets' folder is mounted before any Xvfb of this run makes it.
     [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
     for folder in /proc /sys /dev /dev/pts /dev/shm /tmp/.X11-unix; do
-        [ -d "$folder" ] && bind "$folder"
+        if [ -d "$folder" ]; then bind "$folder"; fi
     done
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mkdir -p "$root/usr/local/share/ca-certificates"
@@ -116,7 +128,11 @@ wait_for() {
     done
 }
 
-game_running() { kill -0 "$game_pid" 2>/dev/null || fail "./play.sh ended before its window showed (its log: $work/play.log)"; }
+game_running() {
+    kill -0 "$game_pid" 2>/dev/null && return 0
+    tail -40 "$work/play.log" >&2
+    fail "./play.sh ended before its window showed"
+}
 
 # The game's window, once mapped and drawn on: its picture is kept for the title check.
 window_drawn() {
@@ -177,8 +193,9 @@ clone_tree
 play_in_root
 echo "== ./test.sh"
 status=0
-# shellcheck disable=SC2086 # a list of arguments
-in_root bash -c "cd $clone && exec ./test.sh ${PLUM_DEBIAN13_TEST_ARGS:-}" 2>&1 | tee "$work/test.log" || status=$?
+# Waited for in the background, so that an interruption is acted on at once.
+{ in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test.log"; } &
+wait $! || status=$?
 check_play_title
 echo "== Debian 13 ($(cat "$root/etc/debian_version")), ./test.sh in the end:"
 tail -1 "$work/test.log"
