@@ -429,6 +429,33 @@ test("a new build published over the old one takes over, and one reload after th
   }
 });
 
+test("a worker that meets a file of another build fails to install, and the next visit installs it", async () => {
+  // A host midway through publishing: its worker expects another page than the one it sends.
+  const mixed = join(scratch, "mixed-site");
+  cpSync(site, mixed, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
+  const worker = readFileSync(join(mixed, "sw.js"), "utf8").replace(/"\.\/": "\w+"/, `"./": "${"0".repeat(64)}"`);
+  writeFileSync(join(mixed, "sw.js"), worker);
+  shared.server.folder = mixed;
+  try {
+    await openPage({}, () => page.addInitScript(() => {
+      // The state of the worker the page registers, as it changes.
+      const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+      navigator.serviceWorker.register = async (...args) => {
+        const registration = await register(...args);
+        const installing = registration.installing;
+        installing?.addEventListener("statechange", () => { window.workerState = installing.state; });
+        return registration;
+      };
+    }));
+    await page.waitForFunction(() => window.workerState === "redundant", null, { timeout: appearMs });
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null, "no worker took the page");
+  } finally {
+    shared.server.folder = site;
+  }
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: appearMs });
+});
+
 // A first visit, until the service worker holds the whole site: every file
 // comes from the host once, the worker keeping what the page has fetched.
 for (const precompressed of [true, false]) {
