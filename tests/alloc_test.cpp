@@ -63,7 +63,7 @@ TEST_F(Allocations, NoneWhileGamesArePlayed) {
         Phase phase_before = game.phase;
         run_pass_at(now_ms += 3);
         // The title seeds the digits from the real clock: seed them here, so every run plays alike.
-        if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(1);
+        if (phase_before == Phase::Title && game.phase == Phase::Playing) seed_random_digits(1);
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0);

@@ -169,6 +169,15 @@ TEST_F(Play, TypedTextHoldsAtMost21Characters) {
     EXPECT_EQ(std::string(game.typed), std::string(20, wrong));
 }
 
+TEST_F(Play, SpaceOnTheTitleSeedsTheDigitsOnceFromAFreshClockReading) {
+    machine.clock_readings_ms = {start_ms + 7};
+    frame(start_ms - 10);
+    EXPECT_TRUE(machine.seeds.empty()) << "the title waiting for space seeds nothing";
+    start_game(start_ms);
+    frame(start_ms + 10);
+    EXPECT_EQ(machine.seeds, (std::vector<uint32_t>{start_ms + 7}));
+}
+
 TEST_F(Play, SpaceWhilePlayingIsConsumedAndChangesNothing) {
     start_game(start_ms);
     frame(start_ms + 10);

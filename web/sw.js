@@ -14,7 +14,9 @@ async function sha256_of(response) {
 
 // One file of this build: the copy the browser holds already if it is this
 // build's (the page has just fetched most of them), else a fresh one from the
-// host, never an earlier build's from the browser's cache.
+// host, never an earlier build's from the browser's cache. A fresh copy that
+// is not this build's either (a host still publishing, a proxy's stale copy)
+// fails the install, so that nothing mixed is kept and the next visit tries again.
 async function this_builds(file, sha256) {
   try {
     const held = await fetch(file, { cache: "force-cache" });
@@ -22,7 +24,11 @@ async function this_builds(file, sha256) {
   } catch {
     // Nothing held, or not readable: fetch it.
   }
-  return fetch(file, { cache: "reload" });
+  const fresh = await fetch(file, { cache: "reload" });
+  if (!fresh.ok) throw new Error(`${file}: ${fresh.status}`);
+  const fresh_sha256 = await sha256_of(fresh);
+  if (fresh_sha256 !== sha256) throw new Error(`${file}: SHA-256 ${fresh_sha256}, not this build's ${sha256}`);
+  return fresh;
 }
 
 // Keeps every file, and takes over as soon as the copy is complete.
@@ -30,9 +36,7 @@ self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(cache_name);
     await Promise.all(Object.entries(site_files).map(async ([file, sha256]) => {
-      const response = await this_builds(file, sha256);
-      if (!response.ok) throw new Error(`${file}: ${response.status}`);
-      await cache.put(file, response);
+      await cache.put(file, await this_builds(file, sha256));
     }));
     await self.skipWaiting();
   })());

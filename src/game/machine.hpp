@@ -27,5 +27,8 @@ void present_screen();
 // Reads the millisecond clock afresh.
 int32_t read_clock_ms();
 
+// Starts the random digits afresh from `seed`; the same seed gives the same digits.
+void seed_random_digits(uint32_t seed);
+
 // A random digit, 0 to 9, for the next digit to arrive in the row.
 int random_digit();

@@ -102,6 +102,7 @@ void match_first() {
 
 }  // namespace
 
+// Runs every step the frame is owed, easing the row after each, until the row is full.
 void advance_steps(int32_t now_ms, int &target_length) {
     // Each step's position depends on the last, so in a frame of many steps
     // this chain is the loop's cost: keeping it in a register keeps it short.
@@ -115,6 +116,7 @@ void advance_steps(int32_t now_ms, int &target_length) {
     if (row_length >= max_row_length && next_digit_due_before(now_ms)) target_length = row_length;
 }
 
+// Steps before the key and judges overflow after the match, so a digit typed in time saves a full row.
 void play_frame(int32_t now_ms, int typed_length, int target_length) {
     advance_steps(now_ms, target_length);
     apply_pending_key(typed_length);

@@ -3,12 +3,10 @@
 #include "phases.hpp"
 #include "record.hpp"
 
-#include <cstdlib>
-
 void title_frame(int32_t now_ms) {
     if ((now_ms & prompt_blink_mask) != 0) draw_text(80, 240, "Space to start.");
     if (pending_key != key_space) return;
     begin_game(now_ms, starting_speed);
     // Seeded from the moment the player pressed space, so each session's digits differ.
-    std::srand(static_cast<unsigned>(read_clock_ms()));
+    seed_random_digits(static_cast<uint32_t>(read_clock_ms()));
 }

@@ -14,9 +14,9 @@ int32_t translate_key(int32_t symbol) {
 
 #ifdef __EMSCRIPTEN__
 // Whether the game uses the key with this symbol: one of the key table's, or
-// Escape, which quits. The page asks before SDL hears a key, and leaves every
+// the quit key. The page asks before SDL hears a key, and leaves every
 // other key to the browser.
 extern "C" EMSCRIPTEN_KEEPALIVE int key_is_the_games(int32_t symbol) {
-    return translate_key(symbol) != no_key || symbol == SDLK_ESCAPE;
+    return translate_key(symbol) != no_key || symbol == quit_symbol;
 }
 #endif

@@ -33,5 +33,8 @@ inline constexpr KeyMapping key_table[] = {
     {SDLK_9, '9'}, {SDLK_KP9, '9'}, {1099, '9'},
 };
 
+// The key that quits; kept out of the table, since the game itself never sees it.
+inline constexpr int32_t quit_symbol = SDLK_ESCAPE;
+
 // The game's key for an SDL key symbol, or -1 if the symbol is not one the game uses.
 int32_t translate_key(int32_t symbol);

@@ -46,7 +46,7 @@ void drain_events() {
         if (event.type == SDL_KEYDOWN) {
             int32_t key = translate_key(key_symbol(event));
             if (key != no_key) pending_key = key;
-        } else if (event.type == SDL_KEYUP && key_symbol(event) == SDLK_ESCAPE) {
+        } else if (event.type == SDL_KEYUP && key_symbol(event) == quit_symbol) {
             quit_game();  // on release, so a held Escape does nothing yet
         } else if (event.type == SDL_QUIT) {
             quit_game();

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+void seed_random_digits(uint32_t seed) {
+    std::srand(static_cast<unsigned>(seed));
+}
+
 int random_digit() {
     return std::rand() % 10;
 }

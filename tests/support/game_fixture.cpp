@@ -1,14 +1,14 @@
 #include "game_fixture.hpp"
 
-#include <cstdlib>
+#include <cstdlib>  // setenv
 
 namespace {
 
 // The record as the program starts; taken before any test changes it.
 const GameState program_start_state = game;
 
-// Digits come from rand(); a fixed seed tells the tests which will arrive.
-const unsigned digit_seed = 1;
+// A fixed seed tells the tests which digits will arrive.
+const uint32_t digit_seed = 1;
 const int known_arrivals = 64;
 
 }  // namespace
@@ -36,15 +36,15 @@ void GameTest::frame(int32_t now_ms, int32_t key) {
     game_frame(now_ms);
     // The title seeds the digits from the real clock; the tests seed them
     // themselves, so that every game replays. No digit arrives in this frame.
-    if (phase_before == Phase::Title && game.phase == Phase::Playing) std::srand(digit_seed);
+    if (phase_before == Phase::Title && game.phase == Phase::Playing) seed_random_digits(digit_seed);
 }
 
 void GameTest::start_game(int32_t now_ms) {
     frame(now_ms, key_space);
     ASSERT_EQ(game.phase, Phase::Playing);
     arrivals.clear();
-    for (int k = 0; k < known_arrivals; ++k) arrivals += static_cast<char>('0' + std::rand() % 10);
-    std::srand(digit_seed);
+    for (int k = 0; k < known_arrivals; ++k) arrivals += static_cast<char>('0' + random_digit());
+    seed_random_digits(digit_seed);
 }
 
 void GameTest::step_frames_until(int32_t until_ms) {

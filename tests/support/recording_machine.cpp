@@ -65,6 +65,10 @@ int32_t read_clock_ms() {
     return machine.clock_readings_ms[at < machine.clock_readings_ms.size() ? at : machine.clock_readings_ms.size() - 1];
 }
 
+void seed_random_digits(uint32_t seed) {
+    machine.seeds.push_back(seed);
+}
+
 int random_digit() {
     return machine.digits[machine.digits_given++ % machine.digits.size()] - '0';
 }

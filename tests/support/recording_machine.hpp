@@ -57,6 +57,9 @@ public:
     std::string digits = "0123456789";
     size_t digits_given = 0;
 
+    // The seeds the game started the digits from, in order; the script ignores them.
+    std::vector<uint32_t> seeds;
+
     // The digits handed out since `digits_given` stood at `from`, in order.
     std::string digits_handed_out_since(size_t from) const;
 };

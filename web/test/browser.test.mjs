@@ -16,14 +16,23 @@ let context, page, problems;
 const shared = siteAndBrowser();
 
 // Each test has a fresh context (cookies, caches, service workers) and a page
-// whose every console message and failed request is a failure.
-async function openPage(options = {}) {
+// whose every console message and failed request is a failure. `beforeLoad`
+// readies the page before it loads, as an init script or a route.
+async function openPage(options = {}, beforeLoad = async () => {}) {
   context = await shared.browser.newContext(options);
   page = await context.newPage();
   problems = watchPage(page, shared.server.origin);
+  await beforeLoad();
   await page.goto(`${shared.server.origin}/`);
   return page;
 }
+
+// Lets `count` of the browser's animation frames go by: a game still running
+// runs one pass in each, so by then it would have drawn something new.
+const animationFrames = (count) => page.evaluate((left) => new Promise((done) => {
+  const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+  requestAnimationFrame(next);
+}), count);
 
 afterEach(async () => {
   const seen = problems ?? [];
@@ -91,7 +100,7 @@ test("a short game in the browser: title, keypad and number row, a wrong digit, 
 
   await pressEscape();
   const last = readFileSync(await captureCanvas(page));
-  await page.waitForTimeout(600);  // frames would have moved the row by now
+  await animationFrames(36);  // 600 ms of passes, which would have moved the row
   assert.ok(readFileSync(await captureCanvas(page)).equals(last), "the last frame stays, unchanged, on the canvas");
 });
 
@@ -126,11 +135,7 @@ const browserKeys = ["Control+Equal", "Control+Minus", "Control+Digit0", "Contro
                      "Control+Numpad5", "KeyA", "Enter"];
 
 test("the browser keeps its keys, uncancelled, and the game never hears them", async () => {
-  context = await shared.browser.newContext();
-  page = await context.newPage();
-  problems = watchPage(page, shared.server.origin);
-  await recordKeys();
-  await page.goto(`${shared.server.origin}/`);
+  await openPage({}, recordKeys);
   await waitForCanvas(page, [at.title], ([title]) => title === "Plumvelderquisbanoth", "the title screen");
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the game has the keys");
   for (const key of browserKeys) {
@@ -140,7 +145,7 @@ test("the browser keeps its keys, uncancelled, and the game never hears them", a
               `${key} left to the browser: ${JSON.stringify(seen)}`);
   }
   // Control+Space did not start a game, nor Alt+Backspace do anything.
-  await page.waitForTimeout(300);  // frames would have shown a game by now
+  await animationFrames(20);  // the frame after a key taken would have shown a game
   await waitForCanvas(page, [at.prompt], ([prompt]) => prompt === blank(10), "still the title screen");
   // Tab too, and it moves the keys to the page's buttons and back.
   await page.keyboard.press("Shift+Tab");
@@ -151,11 +156,7 @@ test("the browser keeps its keys, uncancelled, and the game never hears them", a
 });
 
 test("the game's keys reach it and are cancelled; a focus ring shows who has them, and a click gives them back", async () => {
-  context = await shared.browser.newContext();
-  page = await context.newPage();
-  problems = watchPage(page, shared.server.origin);
-  await recordKeys();
-  await page.goto(`${shared.server.origin}/`);
+  await openPage({}, recordKeys);
   const ring = () => page.evaluate(() => getComputedStyle(document.getElementById("canvas")).outlineStyle);
   const awayLine = () => page.isVisible("#keys-away");
   await startGame(page);
@@ -410,15 +411,13 @@ test("a new build published over the old one takes over, and one reload after th
     assert.equal(await page.isVisible("#update"), false, "nothing new to say yet");
     await page.waitForSelector("#update", { state: "visible", timeout: 2 * appearMs });
     assert.equal((await page.textContent("#update")).replace(/\s+/g, " ").trim(), "A new version is ready. Load it");
-    // (The old copy goes as the new worker takes over; look now and then.)
-    const deadline = Date.now() + appearMs;
-    let kept;
-    do {
-      kept = await page.evaluate(() => caches.keys());
-      if (kept.length === 1 && kept[0].includes("next-")) break;
-      await page.waitForTimeout(200);
-    } while (Date.now() < deadline);
-    assert.ok(kept.length === 1 && kept[0].includes("next-"), `only the new build kept: ${kept}`);
+    // (The old copy goes as the new worker takes over.)
+    const onlyTheNewKept = async () => {
+      const kept = await caches.keys();
+      return kept.length === 1 && kept[0].includes("next-");
+    };
+    await page.waitForFunction(onlyTheNewKept, null, { timeout: appearMs })
+      .catch(async () => assert.fail(`only the new build kept: ${await page.evaluate(() => caches.keys())}`));
     // The game plays on meanwhile; the button loads the new build at once.
     await startGame(page);
     await Promise.all([page.waitForEvent("load"), page.click("#load-update")]);
@@ -428,6 +427,33 @@ test("a new build published over the old one takes over, and one reload after th
   } finally {
     shared.server.folder = site;
   }
+});
+
+test("a worker that meets a file of another build fails to install, and the next visit installs it", async () => {
+  // A host midway through publishing: its worker expects another page than the one it sends.
+  const mixed = join(scratch, "mixed-site");
+  cpSync(site, mixed, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
+  const worker = readFileSync(join(mixed, "sw.js"), "utf8").replace(/"\.\/": "\w+"/, `"./": "${"0".repeat(64)}"`);
+  writeFileSync(join(mixed, "sw.js"), worker);
+  shared.server.folder = mixed;
+  try {
+    await openPage({}, () => page.addInitScript(() => {
+      // The state of the worker the page registers, as it changes.
+      const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+      navigator.serviceWorker.register = async (...args) => {
+        const registration = await register(...args);
+        const installing = registration.installing;
+        installing?.addEventListener("statechange", () => { window.workerState = installing.state; });
+        return registration;
+      };
+    }));
+    await page.waitForFunction(() => window.workerState === "redundant", null, { timeout: appearMs });
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null, "no worker took the page");
+  } finally {
+    shared.server.folder = site;
+  }
+  await page.reload();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: appearMs });
 });
 
 // A first visit, until the service worker holds the whole site: every file
@@ -465,24 +491,23 @@ test("with JavaScript off, or without WebAssembly, the page says so in one sente
                "The game needs JavaScript, which this browser has turned off.");
   await context.close();
 
-  context = await shared.browser.newContext();
-  page = await context.newPage();
-  problems = watchPage(page, shared.server.origin);
-  await page.addInitScript(() => { delete globalThis.WebAssembly; });
-  await page.goto(`${shared.server.origin}/`);
-  await page.waitForTimeout(500);  // long enough for a game script to have loaded and failed
+  await openPage({}, () => page.addInitScript(() => { delete globalThis.WebAssembly; }));
+  // The page has loaded (a game script added would have held its load back) with none added.
+  assert.equal(await page.locator('script[src="plumvelderquisbanoth.js"]').count(), 0, "no game script to fail later");
   assert.equal(await message(page), "This browser cannot run the game: it has no WebAssembly.");
   assert.ok(await page.isHidden("#again"), "no offer to play again, which would fail the same way");
 });
 
 test("a game whose start fails keeps the page's line about it", async () => {
-  context = await shared.browser.newContext();
-  page = await context.newPage();
-  problems = watchPage(page, shared.server.origin);
-  await page.route("**/*.wasm", (route) => route.fulfill({ status: 200, contentType: "application/wasm", body: "not wasm" }));
-  await page.goto(`${shared.server.origin}/`);
+  let aborted;
+  await openPage({}, async () => {
+    // The runtime's last word is its own report, thrown after it has told the page and printed.
+    aborted = page.waitForEvent("pageerror", { predicate: (error) => error.message.startsWith("Aborted(CompileError"),
+                                               timeout: appearMs });
+    await page.route("**/*.wasm", (route) => route.fulfill({ status: 200, contentType: "application/wasm", body: "not wasm" }));
+  });
   await page.waitForSelector("#again", { state: "visible", timeout: appearMs });
-  await page.waitForTimeout(300);  // for anything the runtime prints after
+  await aborted;
   assert.equal(await message(page), "The game stopped with an error.");
   // The runtime's own report of it goes where errors go, not on the page.
   problems = problems.filter((problem) => !problem.startsWith("page error: Aborted(CompileError"));
