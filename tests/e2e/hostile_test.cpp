@@ -318,6 +318,13 @@ const LostDisplayCase lost_display_cases[] = {{"server_ends", true}, {"client_ki
 INSTANTIATE_TEST_SUITE_P(Cases, LostDisplay, ::testing::ValuesIn(lost_display_cases),
                          [](const ::testing::TestParamInfo<LostDisplayCase> &info) { return std::string(info.param.name); });
 
+// Gives the window on `display` the keys (focus and pointer, there being no
+// window manager) and presses Escape in it.
+void press_escape_in(const std::string &display, unsigned long window_id) {
+    std::string window = std::to_string(window_id);
+    run_on_display(display, "xdotool windowfocus --sync " + window + " mousemove --window " + window + " 320 240 key Escape");
+}
+
 struct ClosedStreamsCase {
     const char *name;
     std::vector<int> closed;
@@ -338,9 +345,7 @@ TEST_P(ClosedStreams, MissingFontIsWarnedAboutAndEscapeStillQuits) {
     Game game(empty_folder, s);
     unsigned long id = game.window_or_exit(server.display(), appear_ms);
     ASSERT_NE(id, 0ul) << "the window appears";
-    std::string window = std::to_string(id);
-    run_on_display(server.display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window +
-                                         " 320 240 key Escape");
+    press_escape_in(server.display(), id);
     EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << game.output() << game.errors();
     rmdir(empty_folder.c_str());
 }
@@ -371,9 +376,7 @@ TEST_P(AddressSpaceLimit, GamePlaysOrSaysWhyNeverASignal) {
     // to give up: one wait for whichever comes first.
     unsigned long id = game.window_or_exit(server.display(), start_up_may_take_ms);
     if (id != 0) {
-        std::string window = std::to_string(id);
-        run_on_display(server.display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window +
-                                             " 320 240 key Escape");
+        press_escape_in(server.display(), id);
         EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << "played, and quit on Escape: " << game.output() << game.errors();
         return;
     }
