@@ -67,7 +67,9 @@ TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
     char wrong = other_digit(font.read_cell(window.last(), 304, 240));
     window.key(std::string(1, wrong));
     EXPECT_TRUE(window.wait_until(
-        [&](const Picture &p) { return shows(80, 320, "Use backspace!", font)(p) && shows(272, 354, {' ', wrong, ' '}, font)(p); },
+        [&](const Picture &p) {
+            return shows(80, 320, "Use backspace!", font)(p) && shows(272, 354, {' ', wrong, ' '}, font)(p);
+        },
         appear_ms))
         << "the digit typed, " << wrong << ", under the hint";
     window.key("Escape");

@@ -122,7 +122,8 @@ public:
     // Waits up to `timeout_ms` for the game to have used `cpu_ms` of processor
     // time: its loop never sleeps, so by then it is running its passes. False if it ended first.
     bool wait_for_cpu_time(int cpu_ms, int timeout_ms) {
-        return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; });
+        auto runs_after = [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; };
+        return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, runs_after);
     }
 
     // Waits for the game's window on `display` or for its end, whichever comes first; the window's id, or 0.

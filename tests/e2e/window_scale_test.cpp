@@ -74,7 +74,8 @@ TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
 
     // A game, and a keypad digit other than the one waiting typed: it shows under the hint.
     window.key("space");
-    ASSERT_TRUE(window.wait_until([](const Picture &p) { return isdigit(reader().read_cell(p, 304, 240)); }, appear_ms));
+    auto a_digit_waits = [](const Picture &p) { return isdigit(reader().read_cell(p, 304, 240)) != 0; };
+    ASSERT_TRUE(window.wait_until(a_digit_waits, appear_ms));
     char wrong = other_digit(reader().read_cell(window.last(), 304, 240));
     window.press_physical_key(std::string("KP_") + wrong);
     EXPECT_TRUE(window.wait_until(
