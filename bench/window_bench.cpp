@@ -10,6 +10,7 @@
 //
 //   bench/run.sh         (starts Xvfb and names the compatibility layer's folder)
 //   plum_window_bench COMPAT_LIBRARY_FOLDER [ROUNDS]   with DISPLAY set
+#include "game/game.hpp"
 #include "game/machine.hpp"
 
 #include <X11/Xlib.h>
@@ -46,6 +47,7 @@ struct Setup {
     bool timed_keys = true;  // whether key-to-screen latency is measured too
 };
 
+// The time since `start`, in milliseconds.
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -81,6 +83,18 @@ double summary_figure(const std::string &text, const std::string &line) {
     return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + line.size(), nullptr);
 }
 
+// The whole of the file at `path`, which is removed; "" if it can't be read.
+std::string read_and_remove(const char *path) {
+    FILE *file = std::fopen(path, "r");
+    std::string text;
+    char buffer[4096];
+    size_t count;
+    while (file != nullptr && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    if (file != nullptr) std::fclose(file);
+    unlink(path);
+    return text;
+}
+
 // plum_bench's medians of a whole pass and of its present's part, in its own window, in microseconds.
 std::pair<double, double> pass_and_present_us(const Setup &setup) {
     char path[] = "/tmp/plum-window-bench-XXXXXX";
@@ -91,13 +105,7 @@ std::pair<double, double> pass_and_present_us(const Setup &setup) {
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
     pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_without_its_present)?$", "--benchmark_color=false"}, environment, path);
     int status = wait_with_usage(pid).first;
-    FILE *file = std::fopen(path, "r");
-    std::string text;
-    char buffer[4096];
-    size_t count;
-    while (file != nullptr && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    if (file != nullptr) std::fclose(file);
-    unlink(path);
+    std::string text = read_and_remove(path);
     double pass = summary_figure(text, "a whole pass (frame, present, drain)");
     double rest = summary_figure(text, "a pass without its present");
     if (status != 0 || pass < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
@@ -129,7 +137,7 @@ std::vector<Window> game_windows(Display *display) {
         char *name = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(display, children[i], &name) == 0 || name == nullptr) continue;
-        if (std::strcmp(name, "Plumvelderquisbanoth") == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+        if (std::strcmp(name, game_title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
             attributes.map_state == IsViewable) {
             found.push_back(children[i]);
         }
@@ -164,6 +172,7 @@ bool band_shows_something(const std::string &bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0xFF) != 0; });
 }
 
+// Presses and releases the key that carries `symbol`, through XTest as a keyboard would.
 void press(Display *display, KeySym symbol) {
     KeyCode code = XKeysymToKeycode(display, symbol);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -216,9 +225,8 @@ std::vector<double> time_keys(Display *display, Window window, int scale, int sa
     return result;
 }
 
-// Key-to-screen latencies in milliseconds, `samples` of them in a fresh game
-// (fewer if something went wrong, which is said on standard error).
-std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
+// Starts the game of `setup` in a window of its own; its pid, and its window (0 if none showed).
+std::pair<pid_t, Window> start_in_a_window(Display *display, const Setup &setup) {
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
     // The windows of games that have ended may linger a while, still mapped,
@@ -231,21 +239,35 @@ std::vector<double> latencies_ms(Display *display, const Setup &setup, int sampl
         window = windows.empty() ? 0 : windows.front();
         return window != 0;
     });
-    std::vector<double> result;
+    return {pid, window};
+}
+
+// Gives `window` the keys (focus and pointer, there being no window manager)
+// and times `samples` keys in a blocked game in it; fewer if something went wrong.
+std::vector<double> time_keys_in(Display *display, Window window, const std::string &name, int samples) {
     XWindowAttributes attributes;
-    if (window != 0 && XGetWindowAttributes(display, window, &attributes)) {
-        int scale = attributes.width / screen_width_px;
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
-        if (start_a_blocked_game(display, window, scale, setup.name)) result = time_keys(display, window, scale, samples, setup.name);
-    } else {
-        std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
+    if (window == 0 || !XGetWindowAttributes(display, window, &attributes)) {
+        std::fprintf(stderr, "%s: no window\n", name.c_str());
+        return {};
     }
+    int scale = attributes.width / screen_width_px;
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+    if (!start_a_blocked_game(display, window, scale, name)) return {};
+    return time_keys(display, window, scale, samples, name);
+}
+
+// Key-to-screen latencies in milliseconds, `samples` of them in a fresh game
+// (fewer if something went wrong, which is said on standard error).
+std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
+    auto [pid, window] = start_in_a_window(display, setup);
+    std::vector<double> result = time_keys_in(display, window, setup.name, samples);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return result;
 }
 
+// The value `fraction` of the way through the sorted `values` (0 for none).
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -253,6 +275,7 @@ double percentile(std::vector<double> values, double fraction) {
     return values[at];
 }
 
+// The middle value.
 double median(const std::vector<double> &values) { return percentile(values, 0.5); }
 
 // What is measured of each setup, all its rounds together.
@@ -260,6 +283,7 @@ struct Figures {
     std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
 };
 
+// One row of the table: `what`, then each setup's figure (a dash for none).
 void print_row(const char *what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
                double (*of)(const Figures &)) {
     std::printf("%-34s", what);
@@ -298,6 +322,7 @@ void measure(Display *display, const Setup &setup, Figures &f) {
     f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
 }
 
+// The table of medians, a column a setup.
 void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures) {
     std::printf("\nMedians over %d interleaved rounds, in a window under X:\n%-34s", rounds, "");
     for (const Setup &s : setups) std::printf(" %12s", s.name.c_str());
@@ -319,6 +344,7 @@ std::pair<double, double> pass_ratio(std::map<std::string, Figures> &figures, co
     return {median(x) / median(y), median(per_round)};
 }
 
+// The ratios of the passes, each against the target it must meet.
 void print_ratios(std::map<std::string, Figures> &figures) {
     auto target = [&](const char *what, const char *a, const char *b, double limit) {
         auto [of_medians, per_round] = pass_ratio(figures, a, b);
@@ -336,6 +362,7 @@ void print_ratios(std::map<std::string, Figures> &figures) {
 
 }  // namespace
 
+// Measures every setup round by round, interleaved, then prints the tables.
 int main(int argc, char **argv) {
     if (argc < 2 || std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS]\n", argv[0]);

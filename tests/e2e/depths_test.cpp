@@ -6,6 +6,7 @@
 // on such a server at all, start-up says so, as it says every failure.
 #include "x_session.hpp"
 
+#include "game/game.hpp"
 #include "support/digits.hpp"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace {
-
-const int appear_ms = 5000;
 
 struct DepthCase {
     const char *name;
@@ -55,25 +54,22 @@ TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
         EXPECT_EQ(game.stdout_text().find('\n'), game.stdout_text().size() - 1) << "one line";
         return;
     }
-    const ScreenReader reader(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"), c.tolerance);
-    auto shows = [&reader](int x, int y, const std::string &text) {
-        return [&reader, x, y, text](const Picture &p) {
-            return reader.read_text(p, x, y, static_cast<int>(text.size())) == text;
-        };
-    };
+    const ScreenReader font(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"), c.tolerance);
     GameWindow window(server, GAME_DIRECTORY);
     ASSERT_TRUE(window.wait_until(
-        [&](const Picture &p) { return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(160, 448, "cps:1.000")(p); },
+        [&](const Picture &p) { return shows(0, 2, game_title, font)(p) && shows(160, 448, "cps:1.000", font)(p); },
         appear_ms));
-    EXPECT_TRUE(reader.band_is_blank(window.last(), 280)) << "black where no text is";
+    EXPECT_TRUE(font.band_is_blank(window.last(), 280)) << "black where no text is";
     window.key("space");
-    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:"), appear_ms));
-    ASSERT_TRUE(window.wait_until([&reader](const Picture &p) { return isdigit(reader.read_cell(p, 304, 240)); },
+    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:", font), appear_ms));
+    ASSERT_TRUE(window.wait_until([&font](const Picture &p) { return isdigit(font.read_cell(p, 304, 240)); },
                                   appear_ms));
-    char wrong = other_digit(reader.read_cell(window.last(), 304, 240));
+    char wrong = other_digit(font.read_cell(window.last(), 304, 240));
     window.key(std::string(1, wrong));
     EXPECT_TRUE(window.wait_until(
-        [&](const Picture &p) { return shows(80, 320, "Use backspace!")(p) && shows(272, 354, {' ', wrong, ' '})(p); },
+        [&](const Picture &p) {
+            return shows(80, 320, "Use backspace!", font)(p) && shows(272, 354, {' ', wrong, ' '}, font)(p);
+        },
         appear_ms))
         << "the digit typed, " << wrong << ", under the hint";
     window.key("Escape");

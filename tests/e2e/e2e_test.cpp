@@ -2,6 +2,7 @@
 // real key events, and the window's pixels read back against the font.
 #include "x_session.hpp"
 
+#include "game/game.hpp"
 #include "support/digits.hpp"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,7 @@
 
 namespace {
 
-const int appear_ms = 5000;
 const int whole_game_ms = 40000;
-
-const ScreenReader &reader() {
-    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
-    return instance;
-}
-
-// A condition: the picture shows `text` with its first cell at (x, y).
-auto shows(int x, int y, const std::string &text) {
-    return [=](const Picture &picture) { return reader().read_text(picture, x, y, static_cast<int>(text.size())) == text; };
-}
 
 auto blank_at(int y) {
     return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
@@ -135,7 +125,7 @@ XServer *EndToEnd::server = nullptr;
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(
         [](const Picture &p) {
-            return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(96, 36, "Use keypad 0-9")(p) &&
+            return shows(0, 2, game_title)(p) && shows(96, 36, "Use keypad 0-9")(p) &&
                    shows(80, 240, "Space to start.")(p) && shows(160, 448, "cps:1.000")(p);
         },
         appear_ms));
@@ -220,7 +210,7 @@ TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
 }
 
 TEST_F(EndToEnd, CloseRequestOnTheTitleScreen) {
-    ASSERT_TRUE(window->wait_until(shows(0, 2, "Plumvelderquisbanoth"), appear_ms));
+    ASSERT_TRUE(window->wait_until(shows(0, 2, game_title), appear_ms));
     close_and_expect_status_zero();
 }
 
@@ -251,7 +241,7 @@ TEST(InstalledGame, StartsFromAnotherFolderAndShowsItsTitle) {
     std::string elsewhere = make_temporary_directory();
     GameWindow window(server, elsewhere, installed);
     EXPECT_TRUE(window.wait_until(
-        [](const Picture &p) { return shows(0, 2, "Plumvelderquisbanoth")(p) && shows(160, 448, "cps:1.000")(p); },
+        [](const Picture &p) { return shows(0, 2, game_title)(p) && shows(160, 448, "cps:1.000")(p); },
         appear_ms));
     window.key("Escape");
     EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);

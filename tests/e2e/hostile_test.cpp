@@ -3,6 +3,8 @@
 // why, and leave the terminal as it found it; or play on and still quit.
 #include "x_session.hpp"
 
+#include "game/game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -31,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 // How long start-up may take to give up, and a lost display to end the game.
 const int start_up_gives_up_ms = 5000;
 const int lost_display_ends_ms = 1000;
-const int appear_ms = 5000;
+// How long a game under an address-space limit may take to show its window or give up, on a loaded machine.
+const int start_up_may_take_ms = 60000;
 
 // What the game is started with.
 struct Surroundings {
@@ -102,16 +105,30 @@ public:
     int wait_for_exit(int timeout_ms) {
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
+            if (exited_) return status_;
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
                 while (read_output(0)) {
                 }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return status_;
             }
             if (Clock::now() >= deadline) return -1;
             read_output(10);
         }
+    }
+
+    // Waits up to `timeout_ms` for the game to have used `cpu_ms` of processor
+    // time: its loop never sleeps, so by then it is running its passes. False if it ended first.
+    bool wait_for_cpu_time(int cpu_ms, int timeout_ms) {
+        auto runs_after = [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; };
+        return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, runs_after);
+    }
+
+    // Waits for the game's window on `display` or for its end, whichever comes first; the window's id, or 0.
+    unsigned long window_or_exit(const std::string &display, int timeout_ms) {
+        return find_game_window(display, timeout_ms, [this] { return wait_for_exit(0) != -1; });
     }
 
     // What the game wrote to its standard output, or everything it wrote to its terminal.
@@ -174,6 +191,7 @@ private:
     int terminal_ = -1;
     termios settings_at_start_{};
     bool exited_ = false;
+    int status_ = -1;  // its exit status (or 128 + signal) once it has ended
     std::string output_;
     std::string errors_;
 };
@@ -268,13 +286,8 @@ TEST(NoDisplay, DriverThePlayerChoseIsUsedEvenWithoutAWindow) {
     Surroundings s = without_a_driver("", false, true);
     s.set.push_back({"SDL_VIDEODRIVER", "dummy"});
     Game game(GAME_DIRECTORY, s);
-    EXPECT_EQ(game.wait_for_exit(1000), -1) << "still running: " << game.output() << game.errors();
+    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running: " << game.output() << game.errors();
     EXPECT_EQ(game.output(), "");
-}
-
-const ScreenReader &reader() {
-    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
-    return instance;
 }
 
 // How the display is taken away from a running game.
@@ -291,7 +304,7 @@ TEST_P(LostDisplay, GameEndsPromptlyWithStatus1) {
     auto server = std::make_unique<XServer>();
     GameWindow window(*server, GAME_DIRECTORY);
     ASSERT_TRUE(window.wait_until(
-        [](const Picture &p) { return reader().read_text(p, 0, 2, 20) == "Plumvelderquisbanoth"; }, appear_ms))
+        shows(0, 2, game_title), appear_ms))
         << "playing in its main loop";
     if (GetParam().server_dies) {
         server.reset();  // ends the server and waits for it
@@ -306,18 +319,11 @@ const LostDisplayCase lost_display_cases[] = {{"server_ends", true}, {"client_ki
 INSTANTIATE_TEST_SUITE_P(Cases, LostDisplay, ::testing::ValuesIn(lost_display_cases),
                          [](const ::testing::TestParamInfo<LostDisplayCase> &info) { return std::string(info.param.name); });
 
-// Waits for the game's window on `display`; its id, or 0 if it never shows.
-unsigned long find_window(const std::string &display) {
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(appear_ms);
-    while (Clock::now() < deadline) {
-        try {
-            std::string found = run_on_display(display, "xdotool search --name '^Plumvelderquisbanoth$' 2>/dev/null");
-            return std::stoul(found.substr(0, found.find('\n')));
-        } catch (const std::runtime_error &) {
-            // not mapped yet
-        }
-    }
-    return 0;
+// Gives the window on `display` the keys (focus and pointer, there being no
+// window manager) and presses Escape in it.
+void press_escape_in(const std::string &display, unsigned long window_id) {
+    std::string window = std::to_string(window_id);
+    run_on_display(display, "xdotool windowfocus --sync " + window + " mousemove --window " + window + " 320 240 key Escape");
 }
 
 struct ClosedStreamsCase {
@@ -338,11 +344,9 @@ TEST_P(ClosedStreams, MissingFontIsWarnedAboutAndEscapeStillQuits) {
     s.set = {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
     s.closed = GetParam().closed;
     Game game(empty_folder, s);
-    unsigned long id = find_window(server.display());
+    unsigned long id = game.window_or_exit(server.display(), appear_ms);
     ASSERT_NE(id, 0ul) << "the window appears";
-    std::string window = std::to_string(id);
-    run_on_display(server.display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window +
-                                         " 320 240 key Escape");
+    press_escape_in(server.display(), id);
     EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << game.output() << game.errors();
     rmdir(empty_folder.c_str());
 }
@@ -369,15 +373,15 @@ TEST_P(AddressSpaceLimit, GamePlaysOrSaysWhyNeverASignal) {
     s.set = {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
     s.address_space_mib = GetParam();
     Game game(GAME_DIRECTORY, s);
-    unsigned long id = find_window(server.display());
+    // Under load the window may be mapped late, and start-up may take as long
+    // to give up: one wait for whichever comes first.
+    unsigned long id = game.window_or_exit(server.display(), start_up_may_take_ms);
     if (id != 0) {
-        std::string window = std::to_string(id);
-        run_on_display(server.display(), "xdotool windowfocus --sync " + window + " mousemove --window " + window +
-                                             " 320 240 key Escape");
+        press_escape_in(server.display(), id);
         EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << "played, and quit on Escape: " << game.output() << game.errors();
         return;
     }
-    int status = game.wait_for_exit(start_up_gives_up_ms);
+    int status = game.wait_for_exit(0);
     ASSERT_EQ(status, 1) << "no window, so start-up must fail with status 1 (above 128: a signal): " << game.errors();
     const std::string &out = game.output();
     EXPECT_TRUE(out.rfind("Unable to init SDL: ", 0) == 0 || out.rfind("Unable to set 640x480 video: ", 0) == 0) << out;

@@ -5,6 +5,8 @@
 // status 0, as closing the window does.
 #include "x_session.hpp"
 
+#include "game/game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const int appear_ms = 5000;
 // How long the game may take to end once signalled, and the X server to drop
 // its window after that. A crash signal must end it at once; the quit event
 // goes through a pass of the main loop and SDL's shutdown, which a loaded
@@ -29,11 +30,6 @@ const int window_goes_ms = 1000;
 // Each signal is sent this many times, to a fresh game each time: the
 // deadlock this guards against struck in four to nine tries of ten.
 const int tries = 10;
-
-const ScreenReader &reader() {
-    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
-    return instance;
-}
 
 struct SignalCase {
     const char *name;
@@ -76,7 +72,7 @@ TEST_P(Signalled, GameEndsAsTheSignalSaysAndItsWindowGoes) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         GameWindow window(server, GAME_DIRECTORY);
         ASSERT_TRUE(window.wait_until(
-            [](const Picture &p) { return reader().read_text(p, 0, 2, 20) == "Plumvelderquisbanoth"; }, appear_ms))
+            shows(0, 2, game_title), appear_ms))
             << "playing in its main loop";
         ASSERT_EQ(kill(window.process().pid(), c.signal), 0);
         ASSERT_EQ(window.process().wait_for_exit(c.ends_within_ms), c.status) << window.process().stderr_text();

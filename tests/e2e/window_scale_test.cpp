@@ -7,26 +7,15 @@
 #include "x_session.hpp"
 
 #include "game/game.hpp"
+#include "support/digits.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-const int appear_ms = 5000;
-
-const ScreenReader &reader() {
-    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
-    return instance;
-}
-
-auto shows(int x, int y, const std::string &text) {
-    return [=](const Picture &picture) { return reader().read_text(picture, x, y, static_cast<int>(text.size())) == text; };
-}
 
 // Whether the process has a library whose file name holds `name` loaded.
 bool has_loaded(pid_t pid, const std::string &name) {
@@ -40,15 +29,6 @@ bool has_loaded(pid_t pid, const std::string &name) {
 // layer. Read from the process's own memory map, not asked of SDL, so that a
 // game that mistakes the library it runs on is still found out.
 bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
-
-// The waiting digits, read from the row while it rests on whole cells; "" while it slides or none waits.
-std::string resting_row(const Picture &picture) {
-    std::string cells = reader().read_text(picture, 0, 280, 20);
-    size_t first = cells.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    std::string digits = cells.substr(first);
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
-}
 
 // Whether every block of `scale` x `scale` window pixels holds one colour.
 bool every_block_one_colour(const Picture &window, int scale) {
@@ -72,7 +52,9 @@ void PrintTo(const ScreenCase &c, std::ostream *out) { *out << c.name; }
 class WindowScale : public ::testing::TestWithParam<ScreenCase> {};
 
 // The window at its size, its title read back through the blocks, a digit
-// typed and Escape quitting.
+// typed and read back and Escape quitting. The digit typed is one that is not
+// waiting, so that it stays typed under the hint whichever digits the game's
+// clock-seeded draw brings.
 TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
     const ScreenCase &c = GetParam();
     XServer server(c.width_px, c.height_px);
@@ -90,24 +72,16 @@ TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
     // slow software rasteriser; the game asks for the plain framebuffer.
     EXPECT_FALSE(has_loaded(window.process().pid(), "/libGL")) << "no OpenGL library loaded";
 
-    // A game: the first of two different waiting digits typed, and the
-    // second becomes the one to type. (While the first two are alike the
-    // first is typed too, and the row looked at afresh.)
+    // A game, and a keypad digit other than the one waiting typed: it shows under the hint.
     window.key("space");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool typed = false;
-    while (!typed && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(window.wait_until([](const Picture &p) { return resting_row(p).size() >= 2; }, 3 * appear_ms));
-        std::string row = resting_row(window.last());
-        window.press_physical_key(std::string("KP_") + row[0]);
-        if (row[0] == row[1]) {
-            window.wait_until([&](const Picture &p) { return resting_row(p).size() < row.size(); }, appear_ms);
-            continue;
-        }
-        typed = window.wait_until([&](const Picture &p) { return reader().read_cell(p, 304, 240) == row[1]; }, appear_ms);
-        ASSERT_TRUE(typed) << "typed " << row[0] << ", then " << row[1] << " waits";
-    }
-    EXPECT_TRUE(typed) << "the row never rested with two digits";
+    auto a_digit_waits = [](const Picture &p) { return isdigit(reader().read_cell(p, 304, 240)) != 0; };
+    ASSERT_TRUE(window.wait_until(a_digit_waits, appear_ms));
+    char wrong = other_digit(reader().read_cell(window.last(), 304, 240));
+    window.press_physical_key(std::string("KP_") + wrong);
+    EXPECT_TRUE(window.wait_until(
+        [&](const Picture &p) { return shows(80, 320, "Use backspace!")(p) && shows(272, 354, {' ', wrong, ' '})(p); },
+        appear_ms))
+        << "the digit typed, " << wrong << ", under the hint";
     window.key("Escape");
     EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
 }

@@ -1,5 +1,6 @@
 #include "x_session.hpp"
 
+#include "game/game.hpp"
 #include "game/machine.hpp"
 
 #include <X11/XKBlib.h>
@@ -94,6 +95,31 @@ Picture picture_of_image(Display *display, const XWindowAttributes &attributes, 
 
 }  // namespace
 
+const ScreenReader &reader() {
+    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
+    return instance;
+}
+
+std::function<bool(const Picture &)> shows(int x, int y, const std::string &text, const ScreenReader &font) {
+    return [&font, x, y, text](const Picture &picture) {
+        return font.read_text(picture, x, y, static_cast<int>(text.size())) == text;
+    };
+}
+
+unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up) {
+    const std::string search = "xdotool search --name '^" + std::string(game_title) + "$' 2>/dev/null";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline && !gave_up()) {
+        try {
+            std::string found = run_on_display(display, search);
+            return std::stoul(found.substr(0, found.find('\n')));
+        } catch (const std::runtime_error &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // not mapped yet
+        }
+    }
+    return 0;
+}
+
 std::string run_on_display(const std::string &display, const std::string &command) {
     return capture_command("DISPLAY=" + display + " " + command);
 }
@@ -150,21 +176,12 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
                                                                   {"SDL_VIDEODRIVER", "x11"}};
     variables.insert(variables.end(), environment.begin(), environment.end());
     process_ = std::make_unique<ChildProcess>(program, directory, variables);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window_ == 0) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the game's window never appeared");
-        if (process_->wait_for_exit(0) != -1) {
-            throw std::runtime_error("the game ended before its window appeared: " + process_->stdout_text());
-        }
-        std::string found;
-        try {
-            found = run_on_display(server.display(), "xdotool search --name '^Plumvelderquisbanoth$' 2>/dev/null");
-        } catch (const std::runtime_error &) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // not mapped yet
-            continue;
-        }
-        window_ = std::stoul(found.substr(0, found.find('\n')));
+    bool ended = false;
+    window_ = find_game_window(server.display(), 20000, [&] { return ended = process_->wait_for_exit(0) != -1; });
+    if (ended) {
+        throw std::runtime_error("the game ended before its window appeared: " + process_->stdout_text());
     }
+    if (window_ == 0) throw std::runtime_error("the game's window never appeared");
     Display *display = open_display(server.display());
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window_, &attributes) != 0) {

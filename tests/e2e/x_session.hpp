@@ -14,6 +14,19 @@
 #include <utility>
 #include <vector>
 
+// How long the game may take to show what a test waits for, or to end when told.
+const int appear_ms = 5000;
+
+// The game's font as read back from the real font file, exact to the bit.
+const ScreenReader &reader();
+
+// A condition: the picture shows `text` with its first cell at (x, y), as `font` reads it.
+std::function<bool(const Picture &)> shows(int x, int y, const std::string &text, const ScreenReader &font = reader());
+
+// Looks on `display` for the window that bears the game's title, until
+// `gave_up` holds or `timeout_ms` passes; its id, or 0 if none showed.
+unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up);
+
 // One Xvfb server on a display number of its own choosing, its one screen
 // `width_px` by `height_px` at `depth` bits (by default just the window's size, at 24).
 class XServer {

@@ -103,16 +103,20 @@ int ChildProcess::wait_for_exit(int timeout_ms) {
     }
 }
 
-bool ChildProcess::wait_for_cpu_time(int cpu_ms, int timeout_ms) {
+bool wait_for_cpu_time(pid_t pid, int cpu_ms, int timeout_ms, const std::function<bool(int)> &runs_after) {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (wait_for_exit(0) != -1) return false;
-        long used_ms = cpu_time_ms(pid_);
-        if (used_ms < 0) return wait_for_exit(std::min(timeout_ms, 300)) == -1;  // no /proc: time it instead
+        if (!runs_after(0)) return false;
+        long used_ms = cpu_time_ms(pid);
+        if (used_ms < 0) return runs_after(std::min(timeout_ms, 300));  // no /proc: time it instead
         if (used_ms >= cpu_ms) return true;
         if (milliseconds_left(deadline) == 0) return false;
-        read_available(std::min(milliseconds_left(deadline), 5));
+        runs_after(std::min(milliseconds_left(deadline), 5));
     }
+}
+
+bool ChildProcess::wait_for_cpu_time(int cpu_ms, int timeout_ms) {
+    return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; });
 }
 
 bool ChildProcess::wait_for_stderr(const std::string &text, int timeout_ms) {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,11 @@ private:
     std::string stdout_;
     std::string stderr_;
 };
+
+// Waits up to `timeout_ms` for process `pid` to have used `cpu_ms` of
+// processor time while `runs_after(wait_ms)`, which reads its output for up to
+// `wait_ms`, says it still runs; false if it ended first.
+bool wait_for_cpu_time(pid_t pid, int cpu_ms, int timeout_ms, const std::function<bool(int)> &runs_after);
 
 // A fresh empty folder under the system's temporary directory.
 std::string make_temporary_directory();
