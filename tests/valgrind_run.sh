@@ -11,6 +11,7 @@ binary=$1
 folder=$2
 read_screen=$3
 suppressions=$4
+. "$(dirname "$0")/../tools/poll.sh"
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -30,17 +31,6 @@ fail() {
         cat "$work/memcheck.log" >&2
     fi
     exit 1
-}
-
-# Polls `command...` until it succeeds, for up to $2 seconds; fails naming $1.
-wait_for() {
-    local what=$1 seconds=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "gave up after ${seconds} s waiting for $what"
-        sleep 0.1
-    done
 }
 
 game_running() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its title was shown"; }

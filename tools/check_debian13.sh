@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
+. tools/poll.sh
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null 2>&1 || { echo "tools/check_debian13.sh needs root (debootstrap, chroot, mount)" >&2; exit 1; }
     exec sudo --preserve-env=CI,PLUM_DEBIAN13_CACHE "$0" "$@"
@@ -115,17 +116,6 @@ clone_tree() {
     git -C "$root$clone" fetch --quiet "$source_tree" HEAD
     git -C "$root$clone" checkout --quiet --detach FETCH_HEAD
     echo "== cloned $(git -C "$root$clone" log -1 --format='%h %s') into $root$clone"
-}
-
-# Polls `command...` until it succeeds, for up to $2 seconds; fails naming $1.
-wait_for() {
-    local what=$1 seconds=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "gave up after ${seconds} s waiting for $what"
-        sleep 0.2
-    done
 }
 
 game_running() {
