@@ -19,6 +19,8 @@ the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
 # --parallel with no number lets make start every job at once; a packager's
 # builder sets this to its cores, and so does this run.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# ctest reads its number of parallel tests from the environment too.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # The tests ctest's report $1 says were skipped, one a line.
 skipped_tests() {
