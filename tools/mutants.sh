@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 read -r -d '' fault_table <<'TABLE' || true
 drain-first-key-wins @@ src/shell/loop.cpp @@ if (key != no_key) pending_key = key; @@ if (key != no_key && pending_key == no_key) pending_key = key;
 escape-quits-when-pressed @@ src/shell/loop.cpp @@ int32_t key = translate_key(key_symbol(event)); @@ if (key_symbol(event) == SDLK_ESCAPE) quit_game(); int32_t key = translate_key(key_symbol(event));
-every-key-release-quits @@ src/shell/loop.cpp @@ event.type == SDL_KEYUP && key_symbol(event) == SDLK_ESCAPE @@ event.type == SDL_KEYUP
+every-key-release-quits @@ src/shell/loop.cpp @@ event.type == SDL_KEYUP && key_symbol(event) == quit_symbol @@ event.type == SDL_KEYUP
 speed-grows-every-100-steps @@ src/game/play.cpp @@ if (game.speedup_countdown_ms < 0) { @@ if (game.speedup_countdown_ms <= 0) {
 interval-rounded @@ src/game/record.hpp @@ return 100000 / speed > 1 ? 100000 / speed : 1; @@ return static_cast<int32_t>(100000.0 / speed + 0.5) > 1 ? static_cast<int32_t>(100000.0 / speed + 0.5) : 1;
 countdown-keeps-overshoot @@ src/game/play.cpp @@ game.digit_countdown_ms = game.digit_interval_ms; @@ game.digit_countdown_ms += game.digit_interval_ms;
