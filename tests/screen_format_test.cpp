@@ -13,25 +13,33 @@ uint32_t channel_in_8_bits(uint32_t word, int shift) {
     return ((word >> shift & 0x3FF) * 255 + 511) / 1023;
 }
 
+// The format of that screen, written out as the classic library makes it.
+// Written by hand, not asked of SDL: the compatibility layer makes no such
+// surfaces (it hands back 8 bits a channel instead), and the game's
+// conversion must hold whichever library it runs on.
+SDL_PixelFormat ten_bit_format() {
+    SDL_PixelFormat format{};
+    format.BitsPerPixel = 32;
+    format.BytesPerPixel = 4;
+    format.Rshift = 20;
+    format.Gshift = 10;
+    format.Bshift = 0;
+    format.Rmask = ten_bit_red;
+    format.Gmask = ten_bit_green;
+    format.Bmask = ten_bit_blue;
+    return format;
+}
+
 class TenBitScreen : public GameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, ten_bit_red, ten_bit_green, ten_bit_blue, 0);
-        ASSERT_NE(surface, nullptr);
-        if (surface->format->Rmask != ten_bit_red) {
-            GTEST_SKIP() << "this SDL makes no 10-bit surfaces (the compatibility layer, which never gives the game"
-                            " such a screen either: SDL2 converts for it)";
-        }
-    }
-    void TearDown() override { SDL_FreeSurface(surface); }
-    SDL_Surface *surface = nullptr;
+    SDL_PixelFormat ten_bit = ten_bit_format();
+    SDL_PixelFormat *const format = &ten_bit;
 };
 
 TEST_F(TenBitScreen, BlackIsBlackAndWhiteIsWhite) {
-    EXPECT_FALSE(has_8_bit_channels(surface->format));
-    EXPECT_EQ(word_in_format(surface->format, 0xFF000000u), 0u) << "the game's own word is red there";
-    EXPECT_EQ(word_in_format(surface->format, 0xFFFFFFFFu), 0x3FFFFFFFu);
+    EXPECT_FALSE(has_8_bit_channels(format));
+    EXPECT_EQ(word_in_format(format, 0xFF000000u), 0u) << "the game's own word is red there";
+    EXPECT_EQ(word_in_format(format, 0xFFFFFFFFu), 0x3FFFFFFFu);
     EXPECT_TRUE(has_8_bit_channels(screen->format)) << "the headless screen is the usual one";
     EXPECT_EQ(word_in_format(screen->format, 0xFF000000u) & 0xFFFFFF, 0u);
 }
@@ -39,7 +47,7 @@ TEST_F(TenBitScreen, BlackIsBlackAndWhiteIsWhite) {
 TEST_F(TenBitScreen, FontCopiedIntoItShowsEveryGreyOfTheFont) {
     SDL_Surface *loaded = SDL_LoadBMP("bigfont.bmp");
     ASSERT_NE(loaded, nullptr);
-    SDL_Surface *copy = copy_in_format(loaded, surface->format);
+    SDL_Surface *copy = copy_in_format(loaded, format);
     SDL_FreeSurface(loaded);
     ASSERT_NE(copy, nullptr);
     const Picture expected = load_font_picture();
@@ -67,7 +75,7 @@ TEST_F(TenBitScreen, PixelBeyondItsPicturesPaletteIsBlack) {
     indexed->format->palette->ncolors = 16;  // as a damaged file's palette of 16 colours
     static_cast<Uint8 *>(indexed->pixels)[0] = 0;
     static_cast<Uint8 *>(indexed->pixels)[1] = 200;
-    SDL_Surface *copy = copy_in_format(indexed, surface->format);
+    SDL_Surface *copy = copy_in_format(indexed, format);
     indexed->format->palette->ncolors = 256;
     SDL_FreeSurface(indexed);
     ASSERT_NE(copy, nullptr);
