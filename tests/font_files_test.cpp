@@ -5,6 +5,8 @@
 #include "support/invariants.hpp"
 #include "support/process.hpp"
 
+#include "shell/platform.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,15 +42,9 @@ void remove_font_file(const std::string &folder) {
     rmdir(folder.c_str());
 }
 
-// Whether SDL 1.2 is the compatibility layer over SDL2, which tells itself
-// apart by patch levels from 50 on; the game run by a test uses the same.
-bool over_sdl2() {
-    return SDL_Linked_Version()->patch >= 50;
-}
-
 // What standard error must say for the case, under the SDL in use.
 const char *expected_message(const FontCase &c) {
-    return over_sdl2() && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
+    return on_sdl_compatibility_layer() && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
 }
 
 // Expects `said` to be the case's one line on standard error, or nothing.

@@ -4,7 +4,9 @@
 // pass's drain is acted on by the next pass's frame. The loop never sleeps:
 // the game keeps its pace from the tick count, not from the number of passes.
 #include "keys.hpp"
+#include "platform.hpp"
 #include "shell.hpp"
+#include "system.hpp"
 
 #include "game/game.hpp"
 #include "game/machine.hpp"
@@ -13,9 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+SDL_Surface *screen = nullptr;
+SDL_Surface *font = nullptr;
 
 namespace {
 
@@ -31,11 +32,7 @@ int32_t key_symbol(const SDL_Event &event) {
 
 // Ends the game with status 0, as the player asked.
 [[noreturn]] void quit_game() {
-#ifdef __EMSCRIPTEN__
-    // In a page, exit alone leaves the browser calling the pass: stop that
-    // first, so the last frame stays on the canvas.
-    emscripten_cancel_main_loop();
-#endif
+    stop_main_loop();
     end_process(0);
 }
 
@@ -70,19 +67,13 @@ void start_up() {
     if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
     choose_window_scale_before_video_mode();
     screen = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
+    // What the game chose for SDL is SDL's alone: nothing the game starts inherits it.
+    put_back_players_sdl_variables();
     if (screen == nullptr) {
         std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());
         end_process(1);
     }
     SDL_WM_SetCaption(game_title, game_title);
-#ifdef __EMSCRIPTEN__
-    // Every frame rewrites every pixel, so locking the screen need not first
-    // copy the canvas back into memory; that halves the cost of a pass. And
-    // every pixel the game writes is opaque already (the fill's black has
-    // its alpha byte set, the font is an opaque image), so SDL need not set
-    // each pixel's alpha byte again on every lock and unlock.
-    emscripten_run_script("SDL.defaults.discardOnLock = true; SDL.defaults.opaqueFrontBuffer = false;");
-#endif
     load_font();
 }
 

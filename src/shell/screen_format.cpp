@@ -57,16 +57,12 @@ uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour) {
 }
 
 bool has_8_bit_channels(const SDL_PixelFormat *format) {
-    return format->BytesPerPixel == 4 && format->Rmask >> format->Rshift == 0xFF &&
-           format->Gmask >> format->Gshift == 0xFF && format->Bmask >> format->Bshift == 0xFF;
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u &&
+           format->Bmask == 0x000000FFu;
 }
 
 uint32_t screen_word(uint32_t colour) {
     return has_8_bit_channels(screen->format) ? colour : word_in_format(screen->format, colour);
-}
-
-SDL_Surface *copy_in_screen_format(SDL_Surface *picture) {
-    return copy_in_format(picture, screen->format);
 }
 
 SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format) {

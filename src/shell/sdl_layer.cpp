@@ -21,8 +21,12 @@
 //
 // Each variable the player set, to anything, is left as it is: that is the
 // way back to SDL's own choice (SDL12COMPAT_WINDOW_SCALING=1 for a 640x480
-// window, SDL_FRAMEBUFFER_ACCELERATION=1 for OpenGL).
+// window, SDL_FRAMEBUFFER_ACCELERATION=1 for OpenGL). The ones the game sets
+// are SDL's alone: the layer reads them in SDL_Init and SDL_SetVideoMode, and
+// then they are taken away again, so that nothing the game starts (nor a
+// test's games, started from a process that ran the shell) inherits them.
 #include "shell.hpp"
+#include "system.hpp"
 
 #include "game/machine.hpp"
 
@@ -39,26 +43,31 @@ namespace {
 // can't be shown whole (2560x1440 gives 2x, not a 1440-pixel-high 3x).
 const int room_for_the_desktop_px = 64;
 
-// Sets an environment variable for SDL, unless the player set it already.
-void choose_unless_player_set(const char *name, const char *value) {
-#ifdef _WIN32
-    if (std::getenv(name) == nullptr) _putenv_s(name, value);
-#else
-    setenv(name, value, 0);
-#endif
-}
+// The variables the game set for SDL, to be taken away once SDL has read them.
+const char *chosen_for_sdl[4] = {};
+int chosen_count = 0;
 
 }  // namespace
 
 bool on_sdl_compatibility_layer() {
-#ifdef __EMSCRIPTEN__
-    return false;  // the browser's SDL is a port of its own, with none of these variables
-#else
-    // The classic library stopped at 1.2.15; the compatibility layer reports 1.2.50 and on.
+    // The classic library stopped at 1.2.15; the compatibility layer reports
+    // 1.2.50 and on. (The browser's SDL, a port of its own, reports 1.3.0.)
     const int first_compatibility_layer_patch = 50;
     const SDL_version *linked = SDL_Linked_Version();
     return linked->major == 1 && linked->minor == 2 && linked->patch >= first_compatibility_layer_patch;
-#endif
+}
+
+void choose_unless_player_set(const char *name, const char *value) {
+    if (std::getenv(name) != nullptr) return;  // the player's choice stands
+    const int most = static_cast<int>(sizeof chosen_for_sdl / sizeof chosen_for_sdl[0]);
+    if (chosen_count == most) return;
+    set_environment_variable(name, value);
+    chosen_for_sdl[chosen_count++] = name;
+}
+
+void put_back_players_sdl_variables() {
+    for (int k = 0; k < chosen_count; ++k) remove_environment_variable(chosen_for_sdl[k]);
+    chosen_count = 0;
 }
 
 int window_scale_for_desktop(int desktop_width_px, int desktop_height_px) {
@@ -68,7 +77,10 @@ int window_scale_for_desktop(int desktop_width_px, int desktop_height_px) {
 }
 
 void choose_sdl_paths_before_init() {
-    if (!on_sdl_compatibility_layer()) return;
+    if (on_sdl_compatibility_layer()) choose_sdl_paths();
+}
+
+void choose_sdl_paths() {
     // Both are needed: the renderer alone still presents its framebuffer
     // through OpenGL, and the framebuffer alone still renders through it.
     choose_unless_player_set("SDL_RENDER_DRIVER", "software");
@@ -78,7 +90,10 @@ void choose_sdl_paths_before_init() {
 }
 
 void choose_window_scale_before_video_mode() {
-    if (!on_sdl_compatibility_layer()) return;
+    if (on_sdl_compatibility_layer()) choose_window_scale();
+}
+
+void choose_window_scale() {
     // Before the video mode is set, the current size is the desktop's, on the
     // screen the window will open on.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();

@@ -1,6 +1,10 @@
 // The shell: the only part of the program that speaks to SDL. It starts SDL,
-// owns the window and the font, and runs the main loop's passes.
+// owns the window and the font, and runs the main loop's passes. What is
+// declared here is every platform's; what one platform does its own way is
+// in platform.hpp, and what one system does its own way in system.hpp.
 #pragma once
+
+#include "pixels.hpp"
 
 #include <SDL.h>
 
@@ -15,25 +19,36 @@ extern SDL_Surface *font;
 // Starts SDL's video, opens the window and loads the font; exits with status 1 if SDL fails.
 void start_up();
 
-// Opens /dev/null on each of the standard descriptors 0 to 2 that is closed.
-void open_missing_standard_streams();
-
 // SDL_Init of the video alone, without SDL's crash handler, its result; a
 // process that a video driver ends from inside it still tells the player why
 // (see surroundings.cpp).
 int init_sdl_video();
 
 // Whether the SDL 1.2 the game runs on is the compatibility layer over SDL2
-// rather than the classic library (see sdl_layer.cpp).
+// rather than the classic library (see sdl_layer.cpp). The one place that
+// tells them apart: the tests ask it too.
 bool on_sdl_compatibility_layer();
 
-// On the compatibility layer, before SDL_Init: SDL2's software renderer on
-// the window's plain framebuffer, and nearest scaling, unless the player chose.
+// On the compatibility layer, before SDL_Init: choose_sdl_paths.
 void choose_sdl_paths_before_init();
 
-// On the compatibility layer, before the video mode is set: the window's
-// scale for the desktop SDL reports, unless the player chose one.
+// SDL2's software renderer on the window's plain framebuffer, and nearest
+// scaling, unless the player chose.
+void choose_sdl_paths();
+
+// On the compatibility layer, before the video mode is set: choose_window_scale.
 void choose_window_scale_before_video_mode();
+
+// The window's scale for the desktop SDL reports, unless the player chose one.
+void choose_window_scale();
+
+// Sets the environment variable `name` (a text that lives as long as the
+// program) to `value` for SDL, unless the player set it, to anything.
+void choose_unless_player_set(const char *name, const char *value);
+
+// Takes away every variable that choose_unless_player_set set, once SDL has
+// read them: the environment is again as the player had it.
+void put_back_players_sdl_variables();
 
 // The largest whole scale of the 640x480 window that a desktop of this size
 // holds with room for the window's frame and the desktop's panels; at least 1.
@@ -56,19 +71,11 @@ bool video_driver_shows_no_window();
 // the process at once with status 1, without SDL's shutdown.
 void end_at_once_on_exits_from_libraries();
 
-// Loads bigfont.bmp from the working directory into `font`, saying on stderr if it can't.
-void load_font();
+// The font's file, opened by this bare name from the working directory.
+extern const char font_file_name[];
 
-// The font decoded from the bytes of the file `name` by SDL's BMP reader, in
-// the screen's format, once its header and picture pass the checks below;
-// null, and why on standard error, if they don't.
-SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_t count);
-
-// The whole of the file at `path`, read through one descriptor that is
-// checked to be a regular file of no more bytes than a font may cost, its
-// `count` bytes to be freed with std::free; null, and why on standard error,
-// if it is not.
-unsigned char *read_font_file(const char *path, size_t &count);
+// The most bytes a font file may have (see font_file.cpp).
+extern const int64_t max_font_file_bytes;
 
 // Whether the BMP headers at the start of a font file's `count` bytes claim a
 // picture SDL may be given (bytes too few or not a BMP are left to SDL, which
@@ -79,10 +86,11 @@ bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, siz
 // from; says why not on standard error.
 bool font_picture_can_serve(const char *path, const SDL_Surface *picture);
 
-// Whether the picture holds anything to see; says so on standard error if not.
-bool font_picture_draws_something(const char *path, SDL_Surface *picture);
+// Warns on standard error when a loaded font is too small for every character the game draws.
+void warn_if_font_is_small(const char *name, const SDL_Surface *loaded);
 
-// Whether `format` is 32 bits of which red, green and blue take 8 each.
+// Whether `format` is 32 bits in which red, green and blue take 8 bits each
+// in the places of the game's 0xAARRGGBB colours, which it then shows unchanged.
 bool has_8_bit_channels(const SDL_PixelFormat *format);
 
 // The word that shows the 0xAARRGGBB `colour` on the screen: the colour
@@ -94,12 +102,12 @@ uint32_t screen_word(uint32_t colour);
 // where SDL 1.2's own mapping is wrong for channels wider than 8 bits.
 uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour);
 
-// A copy of `picture` in the screen's format, converted by the game itself
-// for a screen that is not of 8 bits a channel; null if SDL has no memory for it.
-SDL_Surface *copy_in_screen_format(SDL_Surface *picture);
-
-// The same copy in any 32-bit `format`.
+// A copy of `picture` in any 32-bit `format`, converted by the game itself,
+// for a format that is not of 8 bits a channel; null if SDL has no memory for it.
 SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format);
+
+// A 32-bit surface's pixels as a plane of words (valid while it is locked, if it must be).
+PixelPlane plane_of(SDL_Surface *surface);
 
 // One pass of the main loop: a frame at the current tick count, then the event drain.
 void run_pass();

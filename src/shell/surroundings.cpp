@@ -5,15 +5,9 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -63,18 +57,6 @@ void end_at_once_unless_the_game_chose_to_exit() {
 }
 
 }  // namespace
-
-void open_missing_standard_streams() {
-#ifndef _WIN32
-    // Left closed, the numbers 0 to 2 would go to the next files opened, the
-    // connection to the display among them, and a warning meant for standard
-    // error would be written into that. Going upward, each open below takes
-    // the number that is missing, since the lower ones are open by then.
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
-    }
-#endif
-}
 
 [[noreturn]] void end_process(int status) {
     game_chose_to_exit = true;

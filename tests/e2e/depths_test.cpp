@@ -7,6 +7,7 @@
 #include "x_session.hpp"
 
 #include "game/game.hpp"
+#include "shell/shell.hpp"
 #include "support/digits.hpp"
 
 #include <gtest/gtest.h>
@@ -36,18 +37,12 @@ const DepthCase depth_cases[] = {
     {"depth_8", 8, 64, true},
 };
 
-// Whether SDL 1.2 is the compatibility layer over SDL2 (patch levels from 50
-// on); the game this test starts uses the same.
-bool over_sdl2() {
-    return SDL_Linked_Version()->patch >= 50;
-}
-
 class Depth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
     const DepthCase &c = GetParam();
     XServer server(screen_width_px, screen_height_px, c.depth);
-    if (c.screen_may_be_refused_over_sdl2 && over_sdl2()) {
+    if (c.screen_may_be_refused_over_sdl2 && on_sdl_compatibility_layer()) {
         ChildProcess game(GAME_BINARY, GAME_DIRECTORY, {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
         ASSERT_EQ(game.wait_for_exit(appear_ms), 1) << "start-up fails";
         EXPECT_EQ(game.stdout_text().rfind("Unable to set 640x480 video: ", 0), 0u) << game.stdout_text();

@@ -1,17 +1,20 @@
 // Coverage-guided fuzzing of the one input that comes from outside the game:
 // the font file. Each input is a file's bytes, handed to the real loader as
 // start-up hands it the bytes it read: the header checks, SDL's BMP reader,
-// the checks of the picture SDL made, its copy in the screen's format and the
-// check that it draws something. A font that passes is then drawn from, every
-// character the game draws, on the screen and across its edges, as frames do.
-// Each input also takes the path of a screen of 10 bits a channel, where the
-// game copies SDL's picture into the screen's format itself. No input may
-// crash, trip a sanitizer, or make anything allocate more than the 32 MiB a
-// font's picture may take (the run's -malloc_limit_mb).
+// the checks of the picture SDL made, its conversion to the screen's format
+// and the check that it draws something. A font that passes is then drawn
+// from, every character the game draws, on the screen and across its edges,
+// as frames do: by SDL's blit, as on the desktop, and by the page's own glyph
+// copy. Each input also takes the path of a screen of 10 bits a channel,
+// where the game converts SDL's picture itself. No input may crash, trip a
+// sanitizer, or make anything allocate more than the 32 MiB a font's picture
+// may take (the run's -malloc_limit_mb).
 #include "game/machine.hpp"
+#include "shell/desktop/desktop.hpp"
 #include "shell/shell.hpp"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -30,15 +33,24 @@ const AllCharacters all_characters;
 // nearest one).
 SDL_Surface *ten_bit_surface = nullptr;
 
-// The checks and SDL's reader as start-up takes them, and then the game's
-// own copy of the picture that a screen of 10 bits a channel gets.
-void copy_as_for_a_ten_bit_screen(const uint8_t *data, size_t size) {
-    if (!font_header_may_be_loaded("bigfont.bmp", data, size)) return;
-    SDL_RWops *stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface *picture = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
-    if (picture == nullptr) return;
-    if (font_picture_can_serve("bigfont.bmp", picture)) SDL_FreeSurface(copy_in_format(picture, ten_bit_surface->format));
-    SDL_FreeSurface(picture);
+// A screen's words in memory of exactly its size, so that the sanitizer
+// sees any copy that strays past it.
+std::vector<uint32_t> page_screen(screen_width_px *screen_height_px);
+
+// Every glyph the font holds and one past it, copied as the page copies
+// them, into the middle of the page's screen and across each of its corners.
+void copy_as_the_page_does(SDL_Surface *loaded) {
+    if (loaded->format->BytesPerPixel != 4) return;  // left as SDL read it, for want of memory
+    const PixelPlane target = {page_screen.data(), screen_width_px, screen_height_px, screen_width_px};
+    const int32_t half_px = cell_px / 2;
+    const int32_t places[][2] = {{304, 240}, {-half_px, -half_px}, {screen_width_px - half_px, -half_px},
+                                 {-half_px, screen_height_px - half_px},
+                                 {screen_width_px - half_px, screen_height_px - half_px}};
+    SDL_LockSurface(loaded);
+    for (int32_t index = -1; index <= 95; ++index) {
+        for (const auto &place : places) copy_glyph(plane_of(loaded), target, place[0], place[1], index);
+    }
+    SDL_UnlockSurface(loaded);
 }
 
 }  // namespace
@@ -52,13 +64,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SDL_Surface *const shipped_font = font;
-    font = font_from_bytes("bigfont.bmp", data, size);
+    font = font_from_bytes("bigfont.bmp", data, size, screen->format);
     if (font != nullptr) {
         draw_text(0, 0, all_characters.text);
         draw_text(-cell_px / 2, screen_height_px - cell_px / 2, all_characters.text);
+        copy_as_the_page_does(font);
         SDL_FreeSurface(font);
     }
     font = shipped_font;
-    copy_as_for_a_ten_bit_screen(data, size);
+    SDL_Surface *ten_bit_font = font_from_bytes("bigfont.bmp", data, size, ten_bit_surface->format);
+    if (ten_bit_font != nullptr) SDL_FreeSurface(ten_bit_font);
     return 0;
 }

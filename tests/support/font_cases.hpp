@@ -5,6 +5,8 @@
 
 #include "screen_reader.hpp"
 
+#include "shell/bmp_layout.hpp"  // where the fields that crafted files change lie
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,11 +20,6 @@ Bytes real_font_bytes();
 // `file` with the header field of `bytes` bytes at `offset` overwritten.
 Bytes with_field(Bytes file, int offset, uint32_t value, int bytes);
 
-// Where the BMP headers keep the fields that crafted files change.
-const int pixel_offset_at = 10;
-const int width_at = 18;
-const int height_at = 22;
-const int bits_per_pixel_at = 28;
 
 // What stands under the font's name.
 enum class FileKind { regular, fifo, directory };

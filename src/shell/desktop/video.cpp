@@ -1,0 +1,25 @@
+// The drawing primitives in the desktop's window: the fill writes the
+// screen's words in memory, the glyphs are SDL's blits, and the present
+// hands the whole picture to SDL.
+#include "shell/shell.hpp"
+
+#include "game/machine.hpp"
+
+void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
+    const uint32_t word = screen_word(pixel);
+    SDL_LockSurface(screen);
+    fill_words(plane_of(screen), x, y, w, h, word);
+    SDL_UnlockSurface(screen);
+}
+
+void draw_glyph(int16_t x, int16_t y, int8_t index) {
+    // Without a font every blit would fail and draw nothing; skip it outright.
+    if (font == nullptr) return;
+    SDL_Rect source = {0, static_cast<Sint16>(index * cell_px), cell_px, cell_px};
+    SDL_Rect destination = {x, y, cell_px, cell_px};
+    SDL_UpperBlit(font, &source, screen, &destination);
+}
+
+void present_screen() {
+    SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
+}
