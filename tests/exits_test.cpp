@@ -9,9 +9,11 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -96,5 +98,33 @@ TEST_P(ProcessEnd, OnlyTheGamesOwnExitsRunSdlsShutdown) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessEnd, ::testing::ValuesIn(exit_cases),
                          [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
+// A crash, or Ctrl+\\, ends the game at once by its own signal, with no
+// handler between: the classic library's crash handler would shut SDL down
+// inside the signal handler, which can hang there in Xlib. (The compatibility
+// layer has no such handler.)
+TEST(ProcessEndBySignal, QuitSignalEndsTheGameByThatSignal) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);  // the signal's default action would write one
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (chdir(GAME_DIRECTORY) != 0) _exit(126);
+        start_up();
+        end_at_once_on_exits_from_libraries();
+        run_pass();
+        struct sigaction quit_action = {};
+        sigaction(SIGQUIT, nullptr, &quit_action);
+        if (quit_action.sa_handler != SIG_DFL) _exit(123);  // a handler sits in the signal's way
+        std::raise(SIGQUIT);
+        _exit(124);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                                     << " (123: a handler was installed for the signal)";
+    EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+}
 
 }  // namespace
