@@ -2,7 +2,10 @@
 // 2-10-10-10 screen that the classic library gives the game on an X server of
 // depth 30, where SDL 1.2's own mapping turns every colour into 0. The game
 // converts them itself, and they must come out as the screen shows them.
+#include "support/font_cases.hpp"
 #include "support/game_fixture.hpp"
+
+#include "shell/desktop/desktop.hpp"
 
 namespace {
 
@@ -83,6 +86,92 @@ TEST_F(TenBitScreen, PixelBeyondItsPicturesPaletteIsBlack) {
     EXPECT_EQ(words[0], 0x3FFFFFFFu);
     EXPECT_EQ(words[1], 0u);
     SDL_FreeSurface(copy);
+}
+
+// The 32-bit formats whose channels are not the game's 0xAARRGGBB: ten bits a
+// channel, and eight bits a channel in the other order (blue, green, red from
+// the top), which some X servers and drivers give.
+struct FormatCase {
+    const char *name;
+    int shifts[3];  // red, green, blue
+    int bits;       // a channel
+};
+
+void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
+
+const FormatCase format_cases[] = {
+    {"ten_bit", {20, 10, 0}, 10},
+    {"bgr", {0, 8, 16}, 8},
+};
+
+// The format of the case, written out by hand as SDL makes it (see ten_bit_format).
+SDL_PixelFormat format_of(const FormatCase &c) {
+    SDL_PixelFormat format{};
+    format.BitsPerPixel = 32;
+    format.BytesPerPixel = 4;
+    Uint32 *masks[] = {&format.Rmask, &format.Gmask, &format.Bmask};
+    Uint8 *shifts[] = {&format.Rshift, &format.Gshift, &format.Bshift};
+    for (int k = 0; k < 3; ++k) {
+        *masks[k] = ((1u << c.bits) - 1) << c.shifts[k];
+        *shifts[k] = static_cast<Uint8>(c.shifts[k]);
+    }
+    return format;
+}
+
+// The 0xRRGGBB colour that `word` shows in `format`, each channel back in 8 bits, rounded.
+uint32_t colour_shown(uint32_t word, const SDL_PixelFormat &format) {
+    uint32_t colour = 0;
+    for (Uint32 mask : {format.Rmask, format.Gmask, format.Bmask}) {
+        int shift = 0;
+        while ((mask >> shift & 1) == 0) ++shift;
+        uint32_t most = mask >> shift;
+        colour = colour << 8 | (((word & mask) >> shift) * 255 + most / 2) / most;
+    }
+    return colour;
+}
+
+class OtherFormat : public GameTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(OtherFormat, FontDecodedIntoItShowsEveryGreyOfTheFont) {
+    const SDL_PixelFormat format = format_of(GetParam());
+    EXPECT_FALSE(has_8_bit_channels(&format)) << "the game's own words would show other colours there";
+    const Bytes file = real_font_bytes();
+    SDL_Surface *decoded = font_from_bytes("bigfont.bmp", reinterpret_cast<const unsigned char *>(file.data()),
+                                           file.size(), &format);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->format->BytesPerPixel, 4) << "converted to the format asked for";
+    const Picture expected = load_font_picture();
+    ASSERT_EQ(decoded->w, expected.width);
+    ASSERT_EQ(decoded->h, expected.height);
+    int wrong = 0;
+    for (int y = 0; y < decoded->h; ++y) {
+        for (int x = 0; x < decoded->w; ++x) {
+            wrong += colour_shown(plane_of(decoded).words[y * decoded->pitch / 4 + x], format) != expected.at(x, y);
+        }
+    }
+    SDL_FreeSurface(decoded);
+    EXPECT_EQ(wrong, 0) << "pixels whose colour changed on the way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherFormat, ::testing::ValuesIn(format_cases),
+                         [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+// The fill on a screen of 8 bits a channel in the other order: every colour
+// through the screen's masks, not the game's 0xAARRGGBB word as it stands.
+TEST_F(OtherFormat, FillOnABgrScreenShowsTheColourAsked) {
+    SDL_Surface *bgr_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, screen_width_px, screen_height_px, 32, 0x000000FF,
+                                                   0x0000FF00, 0x00FF0000, 0);
+    ASSERT_NE(bgr_screen, nullptr);
+    ASSERT_EQ(bgr_screen->format->Rmask, 0x000000FFu) << "SDL made the screen asked for";
+    SDL_Surface *const window_screen = screen;
+    screen = bgr_screen;
+    for (uint32_t colour : {0xFF123456u, 0xFFFF0000u, 0xFF0000FFu, 0xFF000000u}) {
+        fill_rect(0, 0, screen_width_px, screen_height_px, colour);
+        EXPECT_EQ(colour_shown(plane_of(bgr_screen).words[0], *bgr_screen->format), colour & 0xFFFFFF) << std::hex
+                                                                                                       << colour;
+    }
+    screen = window_screen;
+    SDL_FreeSurface(bgr_screen);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plants one-line faults in the game, one at a time, each in a scratch copy
 # of the tree (never in this one), and runs the headless suite on it: every
-# fault below is a rule a player would notice broken, so the suite must go
-# red for each. Prints "caught" or "SURVIVED" per fault and exits non-zero
+# fault below is a rule a player would notice broken, or a slip in the shell
+# that would hurt one (the page's clipping, the player's SDL settings, a
+# screen of another format), so the suite must go red for each. Prints "caught" or "SURVIVED" per fault and exits non-zero
 # if any fault survives or cannot be planted.
 #
 #   tools/mutants.sh [NAME...]    all faults, or only the named ones
@@ -34,7 +35,14 @@ game-over-blink-mask @@ src/game/game_over.cpp @@ (now_ms & prompt_blink_mask) @
 restart-divides-by-1.5 @@ src/game/game_over.cpp @@ restart_speed_divisor = 1.75; @@ restart_speed_divisor = 1.5;
 restart-speed-rounded @@ src/game/game_over.cpp @@ game.speed / restart_speed_divisor) @@ game.speed / restart_speed_divisor + 0.5)
 credit-line-every-2048-ms @@ src/game/frame.cpp @@ >> 12) & 3] @@ >> 11) & 3]
-glyph-left-of-the-screen-dropped @@ src/shell/video.cpp @@ if (font == nullptr) return; @@ if (font == nullptr || x < 0) return;
+glyph-left-of-the-screen-dropped @@ src/shell/desktop/video.cpp @@ if (font == nullptr) return; @@ if (font == nullptr || x < 0) return;
+sdl-variable-overrides-the-players @@ src/shell/sdl_layer.cpp @@ if (std::getenv(name) != nullptr) return; @@ if (false) return;
+sdl-variables-left-set @@ src/shell/sdl_layer.cpp @@ for (int k = 0; k < chosen_count; ++k) @@ for (int k = 0; k < 0; ++k)
+parachute-put-back @@ src/shell/surroundings.cpp @@ SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) @@ SDL_Init(SDL_INIT_VIDEO)
+depth-conversion-skipped @@ src/shell/desktop/font.cpp @@ loaded = in_format(loaded, format, name); @@ (void)format;
+bgr-screen-takes-the-games-words @@ src/shell/screen_format.cpp @@ format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu @@ format->Rmask >> format->Rshift == 0xFF && format->Gmask >> format->Gshift == 0xFF && format->Bmask >> format->Bshift == 0xFF
+page-clip-one-past-the-edge @@ src/shell/glyph_copy.cpp @@ if (start + length > limit) length = limit - start; @@ if (start + length > limit) length = limit - start + 1;
+page-copy-one-row-too-many @@ src/shell/glyph_copy.cpp @@ row < copy.h; @@ row <= copy.h;
 TABLE
 mapfile -t faults <<<"$fault_table"
 
@@ -51,7 +59,7 @@ prepare_copy() {
     mkdir -p "$copy"
     git ls-files -z | xargs -0 cp --parents -t "$copy"
     cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=ON -DPLUM_FONT_TOOL=OFF >"$copy/configure.log" 2>&1
-    cmake --build "$copy/build" --target plum_rules_tests plum_tests -j 2 >"$copy/build.log" 2>&1
+    cmake --build "$copy/build" --target plum_rules_tests plum_tests plum_exit_tests -j 2 >"$copy/build.log" 2>&1
 }
 
 # Plants fault $2 in copy $1: the file must hold the text exactly once.
@@ -78,14 +86,14 @@ unplant() {
 # "passed", "failed" or "ended early".
 run_suite() {
     local copy=$1 program
-    cmake --build "$copy/build" --target plum_rules_tests plum_tests -j 2 >"$copy/build.log" 2>&1 \
+    cmake --build "$copy/build" --target plum_rules_tests plum_tests plum_exit_tests -j 2 >"$copy/build.log" 2>&1 \
         || { echo failed; return; }
     # A test that quits with status 0 passes under ctest, where each test is a
     # process of its own; here all share one, which gtest's marker file shows
     # when it ends early. That counts as passing, not as caught.
     local early=$copy/ended-early
     rm -f "$early"
-    for program in plum_rules_tests plum_tests; do
+    for program in plum_rules_tests plum_tests plum_exit_tests; do
         if ! (cd "$copy/build" && SDL_VIDEODRIVER=dummy TEST_PREMATURE_EXIT_FILE=$early \
             timeout 600 "./tests/$program" --gtest_fail_fast >"$copy/suite.log" 2>&1); then
             echo failed

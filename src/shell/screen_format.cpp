@@ -1,6 +1,6 @@
 // The game's colours in the screen's own pixel format. The game writes its
-// colours as 0xAARRGGBB words, which every screen of 8 bits a channel shows
-// as meant. A screen of another format (an X server of depth 30 gives the
+// colours as 0xAARRGGBB words, which every screen of 8 bits a channel in that
+// order shows as meant. A screen of another format (an X server of depth 30 gives the
 // classic library a 2-10-10-10 screen) gets them through its own masks; and
 // the font is copied into that format here too, since the classic library's
 // own conversion gets channels wider than 8 bits wrong: every colour it maps
@@ -57,8 +57,10 @@ uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour) {
 }
 
 bool has_8_bit_channels(const SDL_PixelFormat *format) {
-    return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u &&
-           format->Bmask == 0x000000FFu;
+    // Widths alone would pass a screen whose channels are in another order.
+    const bool in_the_games_places =
+        format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
+    return format->BytesPerPixel == 4 && in_the_games_places;
 }
 
 uint32_t screen_word(uint32_t colour) {
