@@ -15,9 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-SDL_Surface *screen = nullptr;
-SDL_Surface *font = nullptr;
-
 namespace {
 
 // The event's key symbol as a plain number. Some SDL 1.2 implementations send
