@@ -1,6 +1,7 @@
-// What the game does about surroundings it did not expect: standard streams
-// closed when it starts, no display to open a window on, a display that goes
-// away under it. A player with a display and a terminal sees none of this.
+// What the game does about surroundings it did not expect: no display to
+// open a window on, a display that goes away under it, a crash. (Standard
+// streams closed when it starts are the system's part: system.hpp.) A player
+// with a display and a terminal sees none of this.
 #include "shell.hpp"
 
 #include <SDL.h>
