@@ -5,6 +5,8 @@
 // screen's pixels, as the desktop's SDL copies them, and the browser gets the
 // whole picture at once, when it is presented: the same picture, for the cost
 // of a page that puts one image on a canvas.
+#include "canvas.hpp"
+
 #include "shell/shell.hpp"
 
 #include "game/machine.hpp"
@@ -19,19 +21,6 @@ PixelPlane font_plane = {nullptr, 0, 0, 0};
 
 // Whether the screen is locked: from the frame's fill until it is presented.
 bool screen_locked = false;
-
-// Tells the browser's SDL how this file locks its surfaces, once. Every frame
-// rewrites every pixel, so locking the screen need not first copy the canvas
-// back into memory; that halves the cost of a pass. And every pixel the game
-// writes is opaque already (the fill's black has its alpha byte set, the font
-// is an opaque image), so SDL need not set each pixel's alpha byte again on
-// every lock and unlock.
-void choose_lock_defaults() {
-    static bool chosen = false;
-    if (chosen) return;
-    emscripten_run_script("SDL.defaults.discardOnLock = true; SDL.defaults.opaqueFrontBuffer = false;");
-    chosen = true;
-}
 
 // Copies the font's picture out of its canvas into memory, once: the font
 // stays locked from then on, since nothing ever draws on it.
@@ -53,6 +42,19 @@ void lock_screen() {
 }
 
 }  // namespace
+
+// Tells the browser's SDL how the canvas locks its surfaces, once. Every frame
+// rewrites every pixel, so locking the screen need not first copy the canvas
+// back into memory; that halves the cost of a pass. And every pixel the game
+// writes is opaque already (the fill's black has its alpha byte set, the font
+// is an opaque image), so SDL need not set each pixel's alpha byte again on
+// every lock and unlock.
+void choose_lock_defaults() {
+    static bool chosen = false;
+    if (chosen) return;
+    emscripten_run_script("SDL.defaults.discardOnLock = true; SDL.defaults.opaqueFrontBuffer = false;");
+    chosen = true;
+}
 
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     lock_screen();
