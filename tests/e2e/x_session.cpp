@@ -4,17 +4,25 @@
 #include "game/machine.hpp"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -47,6 +55,25 @@ bool x_error_seen = false;
 int note_x_error(Display *, XErrorEvent *) {
     x_error_seen = true;
     return 0;
+}
+
+// Whether `program` is an executable file in a folder of PATH.
+bool on_path(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// The whole of a text file, or "" if there is none.
+std::string file_text(const std::string &path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -120,6 +147,12 @@ unsigned long find_game_window(const std::string &display, int timeout_ms, const
     return 0;
 }
 
+bool has_loaded(pid_t pid, const std::string &name) {
+    return file_text("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
+bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
+
 std::string run_on_display(const std::string &display, const std::string &command) {
     return capture_command("DISPLAY=" + display + " " + command);
 }
@@ -169,11 +202,109 @@ std::vector<unsigned long> XServer::top_level_windows() const {
     return windows;
 }
 
-GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program,
+// Weston's own words in its log once its X display takes connections;
+// Xwayland itself starts when the first X client connects.
+const char x_display_line[] = "xserver listening on display ";
+
+std::string WaylandDesktop::missing_programs() {
+    std::string missing;
+    if (!on_path("weston")) missing += " weston (Debian: weston)";
+    if (!on_path("Xwayland")) missing += " Xwayland (Debian: xwayland)";
+    return missing.empty() ? "" : "missing:" + missing;
+}
+
+WaylandDesktop::WaylandDesktop(int width_px, int height_px) {
+    // mkdtemp makes the folder 0700, as Wayland asks of XDG_RUNTIME_DIR.
+    runtime_directory_ = make_temporary_directory();
+    socket_ = "plum-wayland-" + std::to_string(getpid());
+    const std::string log = runtime_directory_ + "/weston.log";
+    const std::string size = "--width=" + std::to_string(width_px);
+    const std::string height = "--height=" + std::to_string(height_px);
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its compositor with it
+        int output = open((runtime_directory_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(output, 1);
+        dup2(output, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        setenv("XDG_RUNTIME_DIR", runtime_directory_.c_str(), 1);
+        const std::string socket = "--socket=" + socket_;
+        const std::string log_option = "--log=" + log;
+        execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", size.c_str(), height.c_str(),
+               socket.c_str(), "--shell=desktop-shell.so", "--xwayland", "--no-config", "--idle-time=0",
+               log_option.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::string text = compositor_log();
+        size_t at = text.find(x_display_line);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            std::string rest = text.substr(at + sizeof x_display_line - 1);
+            display_ = rest.substr(0, rest.find_first_of(" \n"));
+            break;
+        }
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("weston ended as it started:\n" + text + file_text(runtime_directory_ + "/output.txt"));
+        }
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("weston never offered an X display:\n" + text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look at its log
+    }
+    wait_for_x_display(20000);
+}
+
+std::string WaylandDesktop::compositor_log() const { return file_text(runtime_directory_ + "/weston.log"); }
+
+// Waits until Xwayland answers on the display and Weston's X window manager
+// has taken the screen, which it says on the root window: a window mapped
+// before that would get no frame.
+void WaylandDesktop::wait_for_x_display(int timeout_ms) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        Display *display = XOpenDisplay(display_.c_str());
+        bool managed = false;
+        if (display != nullptr) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, left = 0;
+            unsigned char *value = nullptr;
+            XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                               0, 1, False, XA_WINDOW, &type, &format, &count, &left, &value);
+            managed = count == 1;
+            if (value != nullptr) XFree(value);
+            XCloseDisplay(display);
+        }
+        if (managed) return;
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("no window manager on Xwayland's display " + display_ + ":\n" + compositor_log() +
+                                     file_text(runtime_directory_ + "/output.txt"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look
+    }
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);  // Weston stops its Xwayland and removes its sockets
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_directory_, ignored);
+}
+
+std::vector<std::pair<std::string, std::string>> WaylandDesktop::session_environment() const {
+    return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_directory_}};
+}
+
+GameWindow::GameWindow(const XDisplay &server, const std::string &directory, const std::string &program,
                        const std::vector<std::pair<std::string, std::string>> &environment)
     : server_(server) {
-    std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", server.display()},
-                                                                  {"SDL_VIDEODRIVER", "x11"}};
+    std::vector<std::pair<std::string, std::string>> variables = server.session_environment();
+    variables.insert(variables.end(), {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
     variables.insert(variables.end(), environment.begin(), environment.end());
     process_ = std::make_unique<ChildProcess>(program, directory, variables);
     bool ended = false;
@@ -189,6 +320,10 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
         height_px_ = attributes.height;
     }
     XCloseDisplay(display);
+    // A window manager keeps the focus its own (Weston's gives it back to the
+    // window it chose), and moving the pointer on Xwayland with no seat to
+    // carry it crashes that server: keys go to the window itself there.
+    if (server.has_window_manager()) return;
     // With no window manager, a classic SDL 1.2 window gets keys only while it
     // has the focus or the pointer: give it both.
     run_xdotool("windowfocus --sync " + std::to_string(window_));
@@ -241,9 +376,16 @@ Picture GameWindow::capture() const {
     return picture;
 }
 
-void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + keysyms); }
-void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + keysym); }
-void GameWindow::key_up(const std::string &keysym) const { run_xdotool("keyup " + keysym); }
+void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + key_target() + keysyms); }
+void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + key_target() + keysym); }
+void GameWindow::key_up(const std::string &keysym) const { run_xdotool("keyup " + key_target() + keysym); }
+
+// Under a window manager, xdotool's option that sends the keys to the game's
+// window itself. (On Xwayland it warns that the focus is on no window: with no
+// seat, Weston gives the X focus to none, and the keys need none.)
+std::string GameWindow::key_target() const {
+    return server_.has_window_manager() ? "--window " + std::to_string(window_) + " " : "";
+}
 
 void GameWindow::request_close() const {
     Display *display = open_display(server_.display());
@@ -256,6 +398,31 @@ void GameWindow::request_close() const {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window_, False, NoEventMask, &event);
     XCloseDisplay(display);
+}
+
+bool GameWindow::takes_close_requests() const {
+    Display *display = open_display(server_.display());
+    Atom *protocols = nullptr;
+    int count = 0;
+    bool takes = false;
+    if (XGetWMProtocols(display, window_, &protocols, &count) != 0) {
+        Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        for (int i = 0; i < count; ++i) takes = takes || protocols[i] == delete_window;
+        XFree(protocols);
+    }
+    XCloseDisplay(display);
+    return takes;
+}
+
+bool GameWindow::framed() const {
+    Display *display = open_display(server_.display());
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    bool in_frame = XQueryTree(display, window_, &root, &parent, &children, &count) != 0 && parent != root;
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return in_frame;
 }
 
 void GameWindow::press_physical_key(const std::string &keysym) const {
