@@ -31,7 +31,7 @@ protected:
         desktop = nullptr;
     }
     void SetUp() override {
-        if (desktop == nullptr) GTEST_SKIP() << "no Wayland desktop to play on: " << WaylandDesktop::missing_programs();
+        if (desktop == nullptr) GTEST_SKIP() << "no Wayland desktop to play on; not installed: " << WaylandDesktop::missing_programs();
         window = std::make_unique<GameWindow>(*desktop, GAME_DIRECTORY);
         ASSERT_TRUE(window->wait_until(
             [](const Picture &p) { return shows(0, 2, game_title)(p) && shows(160, 448, "cps:1.000")(p); }, appear_ms))

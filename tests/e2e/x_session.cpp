@@ -208,9 +208,9 @@ const char x_display_line[] = "xserver listening on display ";
 
 std::string WaylandDesktop::missing_programs() {
     std::string missing;
-    if (!on_path("weston")) missing += " weston (Debian: weston)";
-    if (!on_path("Xwayland")) missing += " Xwayland (Debian: xwayland)";
-    return missing.empty() ? "" : "missing:" + missing;
+    if (!on_path("weston")) missing = "weston (Debian: weston)";
+    if (!on_path("Xwayland")) missing += (missing.empty() ? "" : ", ") + std::string("Xwayland (Debian: xwayland)");
+    return missing;
 }
 
 WaylandDesktop::WaylandDesktop(int width_px, int height_px) {

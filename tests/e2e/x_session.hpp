@@ -79,7 +79,7 @@ public:
     WaylandDesktop(const WaylandDesktop &) = delete;
     WaylandDesktop &operator=(const WaylandDesktop &) = delete;
 
-    // The programs it needs that are missing, with their Debian packages; "" when none is.
+    // The programs it needs that are not installed, with their Debian packages; "" when all are.
     static std::string missing_programs();
 
     bool has_window_manager() const override { return true; }
