@@ -75,17 +75,12 @@ TEST_F(OnWayland, PlaysAtTheWholeMultipleTheOutputAllowsAndEscapeReleasedQuits) 
     EXPECT_EQ(window->process().wait_for_exit(appear_ms), 0);
 }
 
-// The frame's close button: Weston's window manager sends the window
-// WM_DELETE_WINDOW if the window says it takes it, and otherwise cuts the
-// game's connection, which would end it with an X error instead. The
-// headless compositor has no seat, so no pointer can press the button; the
-// test checks that the manager framed the window and what it would send,
-// and sends that as the manager does.
+// The frame's close button, pressed with the pointer: Weston's window
+// manager then sends the window WM_DELETE_WINDOW, and the game ends with 0.
 TEST_F(OnWayland, CloseButtonQuits) {
-    EXPECT_TRUE(window->framed()) << "Weston's window manager put the window in a frame with a close button";
-    ASSERT_TRUE(window->takes_close_requests()) << "WM_DELETE_WINDOW among the window's WM_PROTOCOLS";
+    ASSERT_TRUE(window->framed()) << "Weston's window manager put the window in a frame with a close button";
     ASSERT_TRUE(running()) << "the game had already ended";
-    window->request_close();
+    window->press_close_button();
     EXPECT_EQ(window->process().wait_for_exit(appear_ms), 0);
 }
 

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +73,20 @@ std::string file_text(const std::string &path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Weston draws the close button as the rightmost square of the frame's
+// title bar, 26 pixels a side, flush with the window's right edge; the bar
+// is the 27 pixels above the window. A press aims at the button's middle.
+const int close_button_left_of_right_edge_px = 13;
+const int close_button_above_top_px = 14;
+
+// Where the window's top-right corner is on the root window.
+std::pair<int, int> top_right_on_root(Display *display, Window window, int width_px) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), width_px, 0, &x, &y, &child);
+    return {x, y};
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -202,9 +215,33 @@ std::vector<unsigned long> XServer::top_level_windows() const {
     return windows;
 }
 
+namespace {
+
 // Weston's own words in its log once its X display takes connections;
 // Xwayland itself starts when the first X client connects.
 const char x_display_line[] = "xserver listening on display ";
+
+// In the child: Weston's headless compositor on one output, with Xwayland,
+// in runtime folder `runtime_directory` and nothing of this session's displays.
+[[noreturn]] void run_weston(const std::string &runtime_directory, const std::string &socket, int width_px,
+                             int height_px) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its compositor with it
+    int output = open((runtime_directory + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(output, 1);
+    dup2(output, 2);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("WAYLAND_SOCKET");
+    setenv("XDG_RUNTIME_DIR", runtime_directory.c_str(), 1);
+    const std::string options[] = {"--width=" + std::to_string(width_px), "--height=" + std::to_string(height_px),
+                                   "--socket=" + socket, "--log=" + runtime_directory + "/weston.log"};
+    execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", options[0].c_str(), options[1].c_str(),
+           options[2].c_str(), "--shell=desktop-shell.so", "--xwayland", "--no-config", "--idle-time=0",
+           options[3].c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
 
 std::string WaylandDesktop::missing_programs() {
     std::string missing;
@@ -217,35 +254,23 @@ WaylandDesktop::WaylandDesktop(int width_px, int height_px) {
     // mkdtemp makes the folder 0700, as Wayland asks of XDG_RUNTIME_DIR.
     runtime_directory_ = make_temporary_directory();
     socket_ = "plum-wayland-" + std::to_string(getpid());
-    const std::string log = runtime_directory_ + "/weston.log";
-    const std::string size = "--width=" + std::to_string(width_px);
-    const std::string height = "--height=" + std::to_string(height_px);
     pid_ = fork();
-    if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its compositor with it
-        int output = open((runtime_directory_ + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(output, 1);
-        dup2(output, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("WAYLAND_SOCKET");
-        setenv("XDG_RUNTIME_DIR", runtime_directory_.c_str(), 1);
-        const std::string socket = "--socket=" + socket_;
-        const std::string log_option = "--log=" + log;
-        execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", size.c_str(), height.c_str(),
-               socket.c_str(), "--shell=desktop-shell.so", "--xwayland", "--no-config", "--idle-time=0",
-               log_option.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    if (pid_ == 0) run_weston(runtime_directory_, socket_, width_px, height_px);
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    wait_for_compositor(20000);
+    wait_for_x_display(20000);
+}
+
+// Waits until Weston's log names the X display it offers.
+void WaylandDesktop::wait_for_compositor(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         std::string text = compositor_log();
         size_t at = text.find(x_display_line);
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
             std::string rest = text.substr(at + sizeof x_display_line - 1);
             display_ = rest.substr(0, rest.find_first_of(" \n"));
-            break;
+            return;
         }
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
@@ -254,7 +279,6 @@ WaylandDesktop::WaylandDesktop(int width_px, int height_px) {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("weston never offered an X display:\n" + text);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look at its log
     }
-    wait_for_x_display(20000);
 }
 
 std::string WaylandDesktop::compositor_log() const { return file_text(runtime_directory_ + "/weston.log"); }
@@ -321,8 +345,8 @@ GameWindow::GameWindow(const XDisplay &server, const std::string &directory, con
     }
     XCloseDisplay(display);
     // A window manager keeps the focus its own (Weston's gives it back to the
-    // window it chose), and moving the pointer on Xwayland with no seat to
-    // carry it crashes that server: keys go to the window itself there.
+    // window it chose, and with no seat it chooses none): keys go to the
+    // window itself there.
     if (server.has_window_manager()) return;
     // With no window manager, a classic SDL 1.2 window gets keys only while it
     // has the focus or the pointer: give it both.
@@ -400,20 +424,6 @@ void GameWindow::request_close() const {
     XCloseDisplay(display);
 }
 
-bool GameWindow::takes_close_requests() const {
-    Display *display = open_display(server_.display());
-    Atom *protocols = nullptr;
-    int count = 0;
-    bool takes = false;
-    if (XGetWMProtocols(display, window_, &protocols, &count) != 0) {
-        Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        for (int i = 0; i < count; ++i) takes = takes || protocols[i] == delete_window;
-        XFree(protocols);
-    }
-    XCloseDisplay(display);
-    return takes;
-}
-
 bool GameWindow::framed() const {
     Display *display = open_display(server_.display());
     Window root = 0, parent = 0;
@@ -423,6 +433,25 @@ bool GameWindow::framed() const {
     if (children != nullptr) XFree(children);
     XCloseDisplay(display);
     return in_frame;
+}
+
+void GameWindow::press_close_button() const {
+    Display *display = open_display(server_.display());
+    // The window manager moves the frame to where the compositor places the
+    // window, which may come while the press is on its way: a press the frame
+    // moved under is aimed and made again.
+    for (int tries = 0; tries < 5; ++tries) {
+        auto [x, y] = top_right_on_root(display, window_, width_px_);
+        // XTest's motion, never a warp of the pointer: Xwayland with no seat
+        // crashes on a warp. The window manager reads the press where it happens.
+        XTestFakeMotionEvent(display, -1, x - close_button_left_of_right_edge_px, y - close_button_above_top_px,
+                             CurrentTime);
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+        XSync(display, False);
+        if (top_right_on_root(display, window_, width_px_) == std::make_pair(x, y)) break;
+    }
+    XCloseDisplay(display);
 }
 
 void GameWindow::press_physical_key(const std::string &keysym) const {

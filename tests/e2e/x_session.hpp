@@ -87,6 +87,7 @@ public:
 
 private:
     std::string compositor_log() const;
+    void wait_for_compositor(int timeout_ms);
     void wait_for_x_display(int timeout_ms) const;
     pid_t pid_ = -1;
     std::string runtime_directory_;
@@ -122,11 +123,11 @@ public:
     // Sends WM_DELETE_WINDOW, as a window manager does when the player closes the window.
     void request_close() const;
 
-    // Whether the window says it takes WM_DELETE_WINDOW (a window manager
-    // that finds it does not kills the game's connection instead), and
-    // whether a window manager has put it in a frame of its own.
-    bool takes_close_requests() const;
+    // Whether a window manager has put the window in a frame of its own, and
+    // a press of that frame's close button with the pointer, as the player
+    // closes the window on a desktop whose window manager is Weston's.
     bool framed() const;
+    void press_close_button() const;
 
     // Presses and releases the physical key that carries `keysym`, leaving the
     // modifiers as they are: xdotool would toggle Num Lock to reach a keypad digit.
