@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <exception>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -22,16 +24,24 @@ const int scale_on_compatibility = 2;  // the largest whole multiple of 640x480 
 
 class OnWayland : public ::testing::Test {
 protected:
-    // One compositor for the whole program; none where Weston or Xwayland is missing.
+    // One compositor for the whole program; none where Weston or Xwayland is
+    // missing, and a compositor that fails to start fails every test.
     static void SetUpTestSuite() {
-        if (WaylandDesktop::missing_programs().empty()) desktop = new WaylandDesktop(output_width_px, output_height_px);
+        if (!WaylandDesktop::missing_programs().empty()) return;
+        try {
+            desktop = new WaylandDesktop(output_width_px, output_height_px);
+        } catch (const std::exception &error) {
+            start_error = error.what();
+        }
     }
     static void TearDownTestSuite() {
         delete desktop;
         desktop = nullptr;
     }
     void SetUp() override {
-        if (desktop == nullptr) GTEST_SKIP() << "no Wayland desktop to play on; not installed: " << WaylandDesktop::missing_programs();
+        std::string missing = WaylandDesktop::missing_programs();
+        if (!missing.empty()) GTEST_SKIP() << "no Wayland desktop to play on; not installed: " << missing;
+        ASSERT_NE(desktop, nullptr) << start_error;
         window = std::make_unique<GameWindow>(*desktop, GAME_DIRECTORY);
         ASSERT_TRUE(window->wait_until(
             [](const Picture &p) { return shows(0, 2, game_title)(p) && shows(160, 448, "cps:1.000")(p); }, appear_ms))
@@ -43,10 +53,12 @@ protected:
     bool running() { return window->process().wait_for_exit(0) == -1; }
 
     static WaylandDesktop *desktop;
+    static std::string start_error;
     std::unique_ptr<GameWindow> window;
 };
 
 WaylandDesktop *OnWayland::desktop = nullptr;
+std::string OnWayland::start_error;
 
 // The window at the size its library can give, a game started with space
 // and a digit typed while Escape is held, and the game ending only once
