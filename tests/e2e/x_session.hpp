@@ -43,7 +43,7 @@ public:
     const std::string &display() const { return display_; }
 
     // Whether a window manager frames the windows and keeps the focus: keys
-    // then go to the game's window itself, and the pointer stays where it is.
+    // then go to the game's window itself, and nothing gives it the focus.
     virtual bool has_window_manager() const { return false; }
 
     // The session's variables the game starts with, besides DISPLAY.
