@@ -17,7 +17,7 @@ cd "$(dirname "$0")"
 # libclang-rt-dev holds the fuzzer's runtime for whichever clang the release
 # makes its default (14 on Debian 12, 19 on 13), as the package clang follows it.
 packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind
-    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev clang libclang-rt-dev
+    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland clang libclang-rt-dev
     desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 install_test_dependencies "${packages[@]}"

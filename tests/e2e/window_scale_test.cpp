@@ -12,23 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-// Whether the process has a library whose file name holds `name` loaded.
-bool has_loaded(pid_t pid, const std::string &name) {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find(name) != std::string::npos;
-}
-
-// Whether the process has SDL2 loaded: then its SDL 1.2 is the compatibility
-// layer. Read from the process's own memory map, not asked of SDL, so that a
-// game that mistakes the library it runs on is still found out.
-bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
 
 // Whether every block of `scale` x `scale` window pixels holds one colour.
 bool every_block_one_colour(const Picture &window, int scale) {

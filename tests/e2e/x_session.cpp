@@ -4,17 +4,24 @@
 #include "game/machine.hpp"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -47,6 +54,39 @@ bool x_error_seen = false;
 int note_x_error(Display *, XErrorEvent *) {
     x_error_seen = true;
     return 0;
+}
+
+// Whether `program` is an executable file in a folder of PATH.
+bool on_path(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// The whole of a text file, or "" if there is none.
+std::string file_text(const std::string &path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Weston draws the close button as the rightmost square of the frame's
+// title bar, 26 pixels a side, flush with the window's right edge; the bar
+// is the 27 pixels above the window. A press aims at the button's middle.
+const int close_button_left_of_right_edge_px = 13;
+const int close_button_above_top_px = 14;
+
+// Where the window's top-right corner is on the root window.
+std::pair<int, int> top_right_on_root(Display *display, Window window, int width_px) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), width_px, 0, &x, &y, &child);
+    return {x, y};
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -120,6 +160,12 @@ unsigned long find_game_window(const std::string &display, int timeout_ms, const
     return 0;
 }
 
+bool has_loaded(pid_t pid, const std::string &name) {
+    return file_text("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
+bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
+
 std::string run_on_display(const std::string &display, const std::string &command) {
     return capture_command("DISPLAY=" + display + " " + command);
 }
@@ -169,11 +215,120 @@ std::vector<unsigned long> XServer::top_level_windows() const {
     return windows;
 }
 
-GameWindow::GameWindow(const XServer &server, const std::string &directory, const std::string &program,
+namespace {
+
+// Weston's own words in its log once its X display takes connections;
+// Xwayland itself starts when the first X client connects.
+const char x_display_line[] = "xserver listening on display ";
+
+// In the child: Weston's headless compositor on one output, with Xwayland,
+// in runtime folder `runtime_directory` and nothing of this session's displays.
+[[noreturn]] void run_weston(const std::string &runtime_directory, const std::string &socket, int width_px,
+                             int height_px) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its compositor with it
+    int output = open((runtime_directory + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(output, 1);
+    dup2(output, 2);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("WAYLAND_SOCKET");
+    setenv("XDG_RUNTIME_DIR", runtime_directory.c_str(), 1);
+    const std::string options[] = {"--width=" + std::to_string(width_px), "--height=" + std::to_string(height_px),
+                                   "--socket=" + socket, "--log=" + runtime_directory + "/weston.log"};
+    execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", options[0].c_str(), options[1].c_str(),
+           options[2].c_str(), "--shell=desktop-shell.so", "--xwayland", "--no-config", "--idle-time=0",
+           options[3].c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+std::string WaylandDesktop::missing_programs() {
+    std::string missing;
+    if (!on_path("weston")) missing = "weston (Debian: weston)";
+    if (!on_path("Xwayland")) missing += (missing.empty() ? "" : ", ") + std::string("Xwayland (Debian: xwayland)");
+    return missing;
+}
+
+WaylandDesktop::WaylandDesktop(int width_px, int height_px) {
+    // mkdtemp makes the folder 0700, as Wayland asks of XDG_RUNTIME_DIR.
+    runtime_directory_ = make_temporary_directory();
+    socket_ = "plum-wayland-" + std::to_string(getpid());
+    pid_ = fork();
+    if (pid_ == 0) run_weston(runtime_directory_, socket_, width_px, height_px);
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    wait_for_compositor(20000);
+    wait_for_x_display(20000);
+}
+
+// Waits until Weston's log names the X display it offers.
+void WaylandDesktop::wait_for_compositor(int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        std::string text = compositor_log();
+        size_t at = text.find(x_display_line);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            std::string rest = text.substr(at + sizeof x_display_line - 1);
+            display_ = rest.substr(0, rest.find_first_of(" \n"));
+            return;
+        }
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("weston ended as it started:\n" + text + file_text(runtime_directory_ + "/output.txt"));
+        }
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("weston never offered an X display:\n" + text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look at its log
+    }
+}
+
+std::string WaylandDesktop::compositor_log() const { return file_text(runtime_directory_ + "/weston.log"); }
+
+// Waits until Xwayland answers on the display and Weston's X window manager
+// has taken the screen, which it says on the root window: a window mapped
+// before that would get no frame.
+void WaylandDesktop::wait_for_x_display(int timeout_ms) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        Display *display = XOpenDisplay(display_.c_str());
+        bool managed = false;
+        if (display != nullptr) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, left = 0;
+            unsigned char *value = nullptr;
+            XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                               0, 1, False, XA_WINDOW, &type, &format, &count, &left, &value);
+            managed = count == 1;
+            if (value != nullptr) XFree(value);
+            XCloseDisplay(display);
+        }
+        if (managed) return;
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("no window manager on Xwayland's display " + display_ + ":\n" + compositor_log() +
+                                     file_text(runtime_directory_ + "/output.txt"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look
+    }
+}
+
+WaylandDesktop::~WaylandDesktop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);  // Weston stops its Xwayland and removes its sockets
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime_directory_, ignored);
+}
+
+std::vector<std::pair<std::string, std::string>> WaylandDesktop::session_environment() const {
+    return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_directory_}};
+}
+
+GameWindow::GameWindow(const XDisplay &server, const std::string &directory, const std::string &program,
                        const std::vector<std::pair<std::string, std::string>> &environment)
     : server_(server) {
-    std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", server.display()},
-                                                                  {"SDL_VIDEODRIVER", "x11"}};
+    std::vector<std::pair<std::string, std::string>> variables = server.session_environment();
+    variables.insert(variables.end(), {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
     variables.insert(variables.end(), environment.begin(), environment.end());
     process_ = std::make_unique<ChildProcess>(program, directory, variables);
     bool ended = false;
@@ -189,6 +344,10 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
         height_px_ = attributes.height;
     }
     XCloseDisplay(display);
+    // A window manager keeps the focus its own (Weston's gives it back to the
+    // window it chose, and with no seat it chooses none): keys go to the
+    // window itself there.
+    if (server.has_window_manager()) return;
     // With no window manager, a classic SDL 1.2 window gets keys only while it
     // has the focus or the pointer: give it both.
     run_xdotool("windowfocus --sync " + std::to_string(window_));
@@ -241,9 +400,16 @@ Picture GameWindow::capture() const {
     return picture;
 }
 
-void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + keysyms); }
-void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + keysym); }
-void GameWindow::key_up(const std::string &keysym) const { run_xdotool("keyup " + keysym); }
+void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + key_target() + keysyms); }
+void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + key_target() + keysym); }
+void GameWindow::key_up(const std::string &keysym) const { run_xdotool("keyup " + key_target() + keysym); }
+
+// Under a window manager, xdotool's option that sends the keys to the game's
+// window itself. (On Xwayland it warns that the focus is on no window: with no
+// seat, Weston gives the X focus to none, and the keys need none.)
+std::string GameWindow::key_target() const {
+    return server_.has_window_manager() ? "--window " + std::to_string(window_) + " " : "";
+}
 
 void GameWindow::request_close() const {
     Display *display = open_display(server_.display());
@@ -255,6 +421,36 @@ void GameWindow::request_close() const {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window_, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+bool GameWindow::framed() const {
+    Display *display = open_display(server_.display());
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    bool in_frame = XQueryTree(display, window_, &root, &parent, &children, &count) != 0 && parent != root;
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return in_frame;
+}
+
+void GameWindow::press_close_button() const {
+    Display *display = open_display(server_.display());
+    // The window manager moves the frame to where the compositor places the
+    // window, which may come while the press is on its way: a press the frame
+    // moved under is aimed and made again.
+    for (int tries = 0; tries < 5; ++tries) {
+        auto [x, y] = top_right_on_root(display, window_, width_px_);
+        // XTest's motion, never a warp of the pointer: Xwayland with no seat
+        // crashes on a warp. The window manager reads the press where it happens.
+        XTestFakeMotionEvent(display, -1, x - close_button_left_of_right_edge_px, y - close_button_above_top_px,
+                             CurrentTime);
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+        XSync(display, False);
+        if (top_right_on_root(display, window_, width_px_) == std::make_pair(x, y)) break;
+    }
     XCloseDisplay(display);
 }
 

@@ -1,6 +1,7 @@
-// A real X display (Xvfb) with the real game binary in a window on it, driven
-// as a player drives it: key presses through xdotool, the window read back
-// through Xlib, and the window manager's close request sent by hand.
+// A real X display (Xvfb, or Xwayland under a Wayland compositor) with the
+// real game binary in a window on it, driven as a player drives it: key
+// presses through xdotool, the window read back through Xlib, and the window
+// manager's close request sent by hand.
 #pragma once
 
 #include "support/process.hpp"
@@ -27,20 +28,70 @@ std::function<bool(const Picture &)> shows(int x, int y, const std::string &text
 // `gave_up` holds or `timeout_ms` passes; its id, or 0 if none showed.
 unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up);
 
+// Whether process `pid` has a library whose file name holds `name` loaded.
+bool has_loaded(pid_t pid, const std::string &name);
+
+// Whether process `pid` has SDL2 loaded: then its SDL 1.2 is the compatibility
+// layer. Read from the process's own memory map, not asked of SDL, so that a
+// game that mistakes the library it runs on is still found out.
+bool runs_on_sdl2(pid_t pid);
+
+// An X display that the game opens its window on, and the session around it.
+class XDisplay {
+public:
+    virtual ~XDisplay() = default;
+    const std::string &display() const { return display_; }
+
+    // Whether a window manager frames the windows and keeps the focus: keys
+    // then go to the game's window itself, and nothing gives it the focus.
+    virtual bool has_window_manager() const { return false; }
+
+    // The session's variables the game starts with, besides DISPLAY.
+    virtual std::vector<std::pair<std::string, std::string>> session_environment() const { return {}; }
+
+protected:
+    std::string display_;
+};
+
 // One Xvfb server on a display number of its own choosing, its one screen
 // `width_px` by `height_px` at `depth` bits (by default just the window's size, at 24).
-class XServer {
+class XServer : public XDisplay {
 public:
     explicit XServer(int width_px = screen_width_px, int height_px = screen_height_px, int depth = 24);
-    ~XServer();
-    const std::string &display() const { return display_; }
+    ~XServer() override;
 
     // The windows that clients have on the root window now.
     std::vector<unsigned long> top_level_windows() const;
 
 private:
     pid_t pid_ = -1;
-    std::string display_;
+};
+
+// A Wayland desktop: Weston's headless compositor on one output of
+// `width_px` by `height_px`, with its X window manager and Xwayland, whose
+// display is the one the game opens its window on, as on a player's Wayland
+// desktop. Its runtime folder and socket are its own, so nothing of the
+// session the tests run in reaches it; it is stopped when this ends.
+class WaylandDesktop : public XDisplay {
+public:
+    explicit WaylandDesktop(int width_px = 1920, int height_px = 1080);
+    ~WaylandDesktop() override;
+    WaylandDesktop(const WaylandDesktop &) = delete;
+    WaylandDesktop &operator=(const WaylandDesktop &) = delete;
+
+    // The programs it needs that are not installed, with their Debian packages; "" when all are.
+    static std::string missing_programs();
+
+    bool has_window_manager() const override { return true; }
+    std::vector<std::pair<std::string, std::string>> session_environment() const override;
+
+private:
+    std::string compositor_log() const;
+    void wait_for_compositor(int timeout_ms);
+    void wait_for_x_display(int timeout_ms) const;
+    pid_t pid_ = -1;
+    std::string runtime_directory_;
+    std::string socket_;
 };
 
 // The game running in a window of an X server.
@@ -48,7 +99,7 @@ class GameWindow {
 public:
     // Starts `program` (the built game unless told otherwise) in `directory`,
     // with `environment` added to the display and the video driver.
-    GameWindow(const XServer &server, const std::string &directory, const std::string &program = GAME_BINARY,
+    GameWindow(const XDisplay &server, const std::string &directory, const std::string &program = GAME_BINARY,
                const std::vector<std::pair<std::string, std::string>> &environment = {});
 
     // The game's 640x480 picture now: the window's pixels, one from each
@@ -72,6 +123,12 @@ public:
     // Sends WM_DELETE_WINDOW, as a window manager does when the player closes the window.
     void request_close() const;
 
+    // Whether a window manager has put the window in a frame of its own, and
+    // a press of that frame's close button with the pointer, as the player
+    // closes the window on a desktop whose window manager is Weston's.
+    bool framed() const;
+    void press_close_button() const;
+
     // Presses and releases the physical key that carries `keysym`, leaving the
     // modifiers as they are: xdotool would toggle Num Lock to reach a keypad digit.
     void press_physical_key(const std::string &keysym) const;
@@ -89,7 +146,8 @@ public:
 
 private:
     void run_xdotool(const std::string &arguments) const;
-    const XServer &server_;
+    std::string key_target() const;
+    const XDisplay &server_;
     std::unique_ptr<ChildProcess> process_;
     unsigned long window_ = 0;
     int width_px_ = 0;
