@@ -29,7 +29,7 @@ const miniBrowserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/we
 
 // WebDriver's key values for the keys the checks press.
 export const Key = {
-  backspace: "\uE003", tab: "\uE004", clear: "\uE005", enter: "\uE007", shift: "\uE008", control: "\uE009",
+  backspace: "\uE003", tab: "\uE004", enter: "\uE007", shift: "\uE008", control: "\uE009",
   alt: "\uE00A", escape: "\uE00C", arrowLeft: "\uE012", meta: "\uE03D", f5: "\uE035", f11: "\uE03B", f12: "\uE03C",
   // The keypad's digits with Num Lock on: "0".."9", codes Numpad0..Numpad9.
   numpad: (digit) => String.fromCharCode(0xe01a + Number(digit)),

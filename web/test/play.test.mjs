@@ -202,9 +202,12 @@ test("the canvas is the largest 4:3 box of device pixels the stage holds, at dev
   }
 });
 
-// Keys that belong to the browser: zoom, find, and the game's own keys with a modifier.
-const browserKeys = [[Key.control, "="], [Key.control, "-"], [Key.control, "0"], [Key.control, "f"],
-                     [Key.control, " "], [Key.alt, Key.backspace], [Key.control, Key.numpad(5)], ["a"], [Key.enter]];
+// Keys that belong to the browser: zoom, reload, find, close, full screen,
+// the developer tools, back, and the game's own keys with a modifier.
+const browserKeys = [[Key.control, "="], [Key.control, "-"], [Key.control, "0"], [Key.control, "r"], [Key.f5],
+                     [Key.control, "f"], [Key.control, "w"], [Key.f11], [Key.f12], [Key.alt, Key.arrowLeft],
+                     [Key.meta, "1"], [Key.control, " "], [Key.alt, Key.backspace], [Key.control, Key.numpad(5)],
+                     ["a"], [Key.enter]];
 
 test("the browser keeps its keys, uncancelled, and the game never hears them; Tab moves to the buttons and back", async () => {
   await openPage();
