@@ -104,23 +104,36 @@ test("the title reads back, Space starts, and every digit on the number row and 
       if (keyFor === Key.numpadNumLockOff && digit === 5 && !browser.sendsKeypad5NumLockOff) continue;  // see engines.mjs
       // Each key is typed as a wrong digit, which shows under the row; the
       // waiting digit is then typed on the number row, so the row stays short.
-      let waiting = await nextDigit();
-      while (waiting === String(digit)) {
-        await press(page, waiting);
-        await animationFrames(3);
-        waiting = await nextDigit();
-      }
-      await press(page, keyFor(digit));
-      await waitForCanvas(page, [at.hint, at.typed], ([hint, typed]) => hint === "Use backspace!" && typed === String(digit),
-                          `${digit} typed ${how}, wrong, with the hint`);
-      await press(page, Key.backspace);
-      await waitForCanvas(page, [at.hint, at.typed], ([hint, typed]) => hint === blank(14) && typed === " ",
-                          "backspace erasing it");
-      await press(page, waiting);
-      await animationFrames(3);
+      // A game lost meanwhile (on a slow machine) is followed by a new one, and the key typed again.
+      for (let typed = false; !typed;) typed = await typeWrongDigit(keyFor(digit), String(digit), `${digit} typed ${how}`);
     }
   }
 });
+
+// Types `key` while another digit than `digit` waits: it must show under the
+// row with the hint, and Backspace erase it; the waiting digit is then typed.
+// False if the game was lost before that could be seen.
+async function typeWrongDigit(key, digit, what) {
+  let waiting = await nextDigit();
+  while (waiting === digit) {
+    await press(page, waiting);
+    await animationFrames(3);
+    waiting = await nextDigit();
+  }
+  const lost = (over) => over === "Game over.";
+  await press(page, key);
+  const [hint, typed, over] = await waitForCanvas(page, [at.hint, at.typed, at.gameOver],
+    ([h, t, o]) => (h === "Use backspace!" && t === digit) || lost(o), `${what}, wrong, with the hint`);
+  if (lost(over)) return false;
+  assert.deepEqual([hint, typed], ["Use backspace!", digit]);
+  await press(page, Key.backspace);
+  const [, , overAfter] = await waitForCanvas(page, [at.hint, at.typed, at.gameOver],
+    ([h, t, o]) => (h === blank(14) && t === " ") || lost(o), "backspace erasing it");
+  if (lost(overAfter)) return false;
+  await press(page, waiting);
+  await animationFrames(3);
+  return true;
+}
 
 test("an untouched game ends at cps:1.600, Space restarts at cps:0.911, and Escape released ends the game", async () => {
   await openPage();
