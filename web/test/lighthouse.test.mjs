@@ -59,8 +59,8 @@ async function audit(config) {
 
 // Performance is measured on this machine, which other work shares, and
 // Lighthouse's own advice is to judge it over several runs: a page that
-// never reaches 100 in three runs fails, with every run's findings.
-const runs = 3;
+// never reaches 100 in five runs fails, with every run's findings.
+const runs = 5;
 for (const [device, config] of [["a desktop", desktopConfig], ["a phone", undefined]]) {
   test(`Lighthouse scores the page 100 in every category on ${device}`, async (t) => {
     const seen = [];
