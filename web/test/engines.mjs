@@ -20,7 +20,7 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchChromium, pageInWindow, watchPage, appearMs } from "./harness.mjs";
+import { launchChromium, pageInWindow, watchPage, appearMs, numLockOff } from "./harness.mjs";
 
 export const engineNames = ["chromium", "firefox", "webkit"];
 const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
@@ -70,11 +70,6 @@ function playwrightKey(key) {
   throw new Error(`no Playwright name for key ${JSON.stringify(key)}`);
 }
 
-// Keypad keys with Num Lock off, as Chromium receives them from the keyboard: [code, key, keyCode].
-const numLockOffKeys = {
-  0: ["Insert", 45], 1: ["End", 35], 2: ["ArrowDown", 40], 3: ["PageDown", 34], 4: ["ArrowLeft", 37],
-  5: ["Clear", 12], 6: ["ArrowRight", 39], 7: ["Home", 36], 8: ["ArrowUp", 38], 9: ["PageUp", 33],
-};
 
 async function launchPlaywrightChromium({ deviceRatio } = {}) {
   const browser = await launchChromium({ deviceRatio });
@@ -86,7 +81,7 @@ async function launchPlaywrightChromium({ deviceRatio } = {}) {
       const cdp = await context.newCDPSession(page);
       // Keypad keys with Num Lock off need the raw key events: Playwright knows only the digits.
       const rawKey = (type, digit) => {
-        const [name, keyCode] = numLockOffKeys[digit];
+        const [name, keyCode] = numLockOff[digit];
         return cdp.send("Input.dispatchKeyEvent", { type, code: `Numpad${digit}`, key: name, windowsVirtualKeyCode: keyCode,
                                                      nativeVirtualKeyCode: keyCode, location: 3 });
       };

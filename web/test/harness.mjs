@@ -178,6 +178,19 @@ export async function waitForCanvas(page, queries, condition, what, timeoutMs = 
 
 export const blank = (n) => " ".repeat(n);
 
+// The largest 4:3 box of whole device pixels in a room of [width, height].
+export const largestBox = ([width, height]) => {
+  const n = Math.floor(Math.min(width / 4, height / 3));
+  return [4 * n, 3 * n];
+};
+
+// Keypad keys with Num Lock off, as the browser receives them from the
+// keyboard: the navigation key and its keyCode, with the keypad's code.
+export const numLockOff = {
+  0: ["Insert", 45], 1: ["End", 35], 2: ["ArrowDown", 40], 3: ["PageDown", 34], 4: ["ArrowLeft", 37],
+  5: ["Clear", 12], 6: ["ArrowRight", 39], 7: ["Home", 36], 8: ["ArrowUp", 38], 9: ["PageUp", 33],
+};
+
 // Where the game writes what: [x, y, cells].
 export const at = {
   title: [0, 2, 20], prompt: [160, 200, 10], rate: [160, 448, 9], gameOver: [160, 160, 10],

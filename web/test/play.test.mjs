@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { site, scratch, serveSite, waitForCanvas, blank, at, appearMs } from "./harness.mjs";
+import { site, scratch, serveSite, waitForCanvas, blank, at, appearMs, largestBox } from "./harness.mjs";
 import { engineNames, missingFor, launchEngine, consoleRecorder, Key, press } from "./engines.mjs";
 
 const engineName = process.env.ENGINE ?? "chromium";
@@ -184,10 +184,6 @@ const layout = () => page.evaluate(async () => {
     keysInView: keys.top >= 0 && keys.bottom <= innerHeight,
   };
 });
-const largestBox = ([width, height]) => {
-  const n = Math.floor(Math.min(width / 4, height / 3));
-  return [4 * n, 3 * n];
-};
 
 test("the canvas is the largest 4:3 box of device pixels the stage holds, at device ratios 1 and 2", async () => {
   for (const ratio of [1, 2]) {
