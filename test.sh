@@ -5,8 +5,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 #
 # What it changes on the machine: it installs the missing Debian packages below
-# (apt-get, through sudo when not root), downloads Playwright's driver from npm
-# into web/node_modules, and, as root, installs the game's .deb system-wide and
+# (apt-get, through sudo when not root), downloads the browser tests' drivers
+# and Lighthouse from npm into web/node_modules (never a browser), and, as root, installs the game's .deb system-wide and
 # removes it again (the test labelled system). PLUM_NO_INSTALL=1 ./test.sh does
 # none of that: it builds and runs what it can, and the tests that need what
 # is missing, or would change the system, skip and say why.
@@ -18,7 +18,8 @@ cd "$(dirname "$0")"
 # makes its default (14 on Debian 12, 19 on 13), as the package clang follows it.
 packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind
     xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland clang libclang-rt-dev
-    desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium)
+    desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium
+    firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 install_test_dependencies "${packages[@]}"
 # The .deb's test installs it system-wide: asked for here, unless the system is to be left alone.

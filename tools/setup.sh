@@ -111,13 +111,15 @@ require_build_packages() {
 
 # The dependency step of ./test.sh, the one place where the tests' needs are
 # installed and downloaded: the named Debian packages that are missing (with
-# apt-get, as root), and Playwright's driver for the browser tests from npm
-# into web/node_modules (never a browser: the tests drive Debian's Chromium).
-# With PLUM_NO_INSTALL=1, nothing.
+# apt-get, as root), and the browser tests' drivers (Playwright, puppeteer-core,
+# selenium-webdriver) and Lighthouse from npm into web/node_modules, again
+# whenever web/package-lock.json changes (never a browser: the tests drive
+# Debian's). With PLUM_NO_INSTALL=1, nothing.
 install_test_dependencies() {
     require_packages "$@"
     may_change_system || return 0
-    [ -d web/node_modules/playwright-core ] || (cd web && npm ci --no-audit --no-fund --loglevel=error)
+    cmp -s web/package-lock.json web/node_modules/.installed-package-lock.json && return 0
+    (cd web && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.installed-package-lock.json)
 }
 
 # Configures and builds folder $1 as build_in does, keeping the compiler's

@@ -9,7 +9,7 @@ import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { createHash } from "node:crypto";
 import {
   site, scratch, appearMs, siteAndBrowser, watchPage, captureCanvas, waitForCanvas, blank, at,
-  startGame, message, launchChromium, pageInWindow, decodePng, serveSite,
+  startGame, message, launchChromium, pageInWindow, decodePng, serveSite, largestBox, numLockOff,
 } from "./harness.mjs";
 
 let context, page, problems;
@@ -51,11 +51,6 @@ async function rawKey(code, key, keyCode, location = 0) {
   await keyboard.detach();
 }
 
-// Keypad keys with Num Lock off: the navigation keys the browser reports for them.
-const numLockOff = {
-  0: ["Insert", 45], 1: ["End", 35], 2: ["ArrowDown", 40], 3: ["PageDown", 34], 4: ["ArrowLeft", 37],
-  5: ["Clear", 12], 6: ["ArrowRight", 39], 7: ["Home", 36], 8: ["ArrowUp", 38], 9: ["PageUp", 33],
-};
 
 // Escape released ends the game: the page says so and offers a new start.
 async function pressEscape() {
@@ -235,11 +230,6 @@ const layout = (page) => page.evaluate(async () => {
   };
 });
 
-// The largest 4:3 box of whole device pixels in a room of [width, height].
-const largestBox = ([width, height]) => {
-  const n = Math.floor(Math.min(width / 4, height / 3));
-  return [4 * n, 3 * n];
-};
 
 // Opens the page in a window of a browser of the given device ratio, at the title screen.
 async function openWindow(ratio, width, height) {

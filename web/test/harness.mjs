@@ -39,16 +39,27 @@ function precompressed(path, acceptEncoding) {
 // A static server for the site on a free port of 127.0.0.1, serving the
 // compressed copies as such a host would (unless `precompressed` is false,
 // as on a plain static server), with the validators every static server
-// sends. `requests` lists every path asked for and `bytesSent` counts the
-// bodies' bytes; setting `folder` publishes another site in its place.
-export function serveSite({ precompressed: sendsCompressed = true } = {}) {
+// sends. `requests` lists every path asked for, `unanswered` each 404, and
+// `bytesSent` counts the bodies' bytes; setting `folder` publishes another site in its place.
+// `addToHead`, where given, is put at the start of the page's head (for a
+// browser whose console only the page itself can hear).
+export function serveSite({ precompressed: sendsCompressed = true, addToHead = null } = {}) {
   const requests = [];
   return new Promise((done) => {
     const server = createServer((request, response) => {
       const name = new URL(request.url, "http://localhost").pathname.replace(/\/$/, "/index.html");
       requests.push(name);
       const path = join(server.folder, name);
-      if (!path.startsWith(server.folder + "/") || !existsSync(path)) { response.writeHead(404).end(); return; }
+      if (!path.startsWith(server.folder + "/") || !existsSync(path)) {
+        server.unanswered.push(`404: ${name}`);
+        response.writeHead(404).end();
+        return;
+      }
+      if (addToHead && name === "/index.html") {
+        const page = readFileSync(path, "utf8").replace("<head>", `<head>${addToHead}`);
+        response.writeHead(200, { "Content-Type": types[".html"], "Cache-Control": "no-store" }).end(page);
+        return;
+      }
       const sent = sendsCompressed ? precompressed(path, request.headers["accept-encoding"] ?? "") : { encoding: null, path };
       const { mtime, size } = statSync(sent.path);
       const etag = `"${mtime.getTime().toString(16)}-${size.toString(16)}"`;
@@ -61,6 +72,7 @@ export function serveSite({ precompressed: sendsCompressed = true } = {}) {
       response.writeHead(200, headers).end(body);
     });
     server.requests = requests;
+    server.unanswered = [];
     server.bytesSent = 0;
     server.folder = site;
     server.listen(0, "127.0.0.1", () => {
@@ -154,8 +166,8 @@ export async function readCanvas(page, queries) {
 }
 
 // Polls the canvas until `condition(texts)` holds for the texts at `queries`.
-export async function waitForCanvas(page, queries, condition, what) {
-  const deadline = Date.now() + appearMs;
+export async function waitForCanvas(page, queries, condition, what, timeoutMs = appearMs) {
+  const deadline = Date.now() + timeoutMs;
   let texts;
   do {
     texts = await readCanvas(page, queries);
@@ -165,6 +177,19 @@ export async function waitForCanvas(page, queries, condition, what) {
 }
 
 export const blank = (n) => " ".repeat(n);
+
+// The largest 4:3 box of whole device pixels in a room of [width, height].
+export const largestBox = ([width, height]) => {
+  const n = Math.floor(Math.min(width / 4, height / 3));
+  return [4 * n, 3 * n];
+};
+
+// Keypad keys with Num Lock off, as the browser receives them from the
+// keyboard: the navigation key and its keyCode, with the keypad's code.
+export const numLockOff = {
+  0: ["Insert", 45], 1: ["End", 35], 2: ["ArrowDown", 40], 3: ["PageDown", 34], 4: ["ArrowLeft", 37],
+  5: ["Clear", 12], 6: ["ArrowRight", 39], 7: ["Home", 36], 8: ["ArrowUp", 38], 9: ["PageUp", 33],
+};
 
 // Where the game writes what: [x, y, cells].
 export const at = {
