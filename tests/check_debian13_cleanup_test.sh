@@ -94,7 +94,10 @@ expect_nothing_left() {
 # Case: runs the check in cache $2 until it prints $3, stops it as $4, and expects it to fail and leave nothing.
 stop_at_stage() {
     local name=$1 case_cache=$2 line=$3 how=$4 log=$work/$1.log pid status
-    PLUM_DEBIAN13_CACHE=$case_cache setsid bash "$check" desktop >"$log" 2>&1 &
+    # A command started with & by a script ignores interrupts, and its own
+    # traps can't undo that: the check is given the default back, as a
+    # terminal's foreground command has it, in a session of its own.
+    PLUM_DEBIAN13_CACHE=$case_cache env --default-signal=INT setsid bash "$check" desktop >"$log" 2>&1 &
     pid=$!
     wait_for "\"$line\" from the check" 1800 printed "$pid" "$log" "$line"
     stop_check "$pid" "$case_cache/root" "$how"
