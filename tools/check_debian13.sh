@@ -49,11 +49,14 @@ game_pid=
 desktop_pid=
 work=$(mktemp -d)
 
-# Stops whatever still runs inside the root (the game, a test), which would keep its mounts busy.
+# Stops whatever still runs inside a root under the cache (the game, a test,
+# debootstrap's own programs), which would keep its mounts busy.
 stop_processes_in_root() {
     local process
     for process in /proc/[0-9]*; do
-        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && kill -KILL "${process#/proc/}" 2>/dev/null
+        case $(readlink "$process/root" 2>/dev/null) in
+        "$cache"/*) kill -KILL "${process#/proc/}" 2>/dev/null ;;
+        esac
     done
     return 0
 }
@@ -91,10 +94,16 @@ remove_folder() {
 cleanup() {
     set +e
     trap '' INT TERM HUP
-    [ -z "$game_pid" ] || kill -KILL "$game_pid" 2>/dev/null
-    stop_processes_in_root
+    local job
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
     [ -z "$desktop_pid" ] || kill "$desktop_pid" 2>/dev/null
+    stop_processes_in_root
+    # The rest of what this run started (debootstrap, which ignores an
+    # interrupt, and the pipelines of play.sh and test.sh), so that waiting
+    # for it ends; the Xvfbs end on their own, taking their sockets with them.
+    for job in $(jobs -p); do
+        [ "$job" = "$xvfb_pid" ] || [ "$job" = "$desktop_pid" ] || kill -KILL "$job" 2>/dev/null
+    done
     wait 2>/dev/null
     unmount_all_under "$cache"
     remove_folder "$work"
