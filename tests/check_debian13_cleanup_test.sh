@@ -3,7 +3,7 @@
 # mounted under its cache and nothing of its own running, and it must never
 # delete a folder with anything mounted under it: through the bind mounts of
 # the host's /dev and X sockets, that would delete the host's own files.
-#   check_debian13_cleanup_test.sh [CHECK_SCRIPT]
+#   check_debian13_cleanup_test.sh [CHECK_SCRIPT [CASE...]]
 # Each case starts the real check (tools/check_debian13.sh, or CHECK_SCRIPT),
 # waits for the line that begins a stage, and then stops it: with Ctrl-C (an
 # interrupt to its whole process group), with a TERM to the script alone (as
@@ -17,6 +17,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check=$(realpath "${1:-$here/../tools/check_debian13.sh}")
+shift $(($# > 0))
+only=("$@")
 . "$here/../tools/poll.sh"
 if [ "${PLUM_DEBIAN13_CHECK_TESTS:-}" != 1 ]; then
     echo "skipped: it runs the Debian 13 check as root and mounts the host's folders; set PLUM_DEBIAN13_CHECK_TESTS=1"
@@ -126,6 +128,11 @@ mount_in_the_clone() {
     expect_nothing_left "$pid" "$cache"
 }
 
+# Whether case $1 is to run: all of them unless some were named.
+chosen() {
+    [ ${#only[@]} -eq 0 ] || printf '%s\n' "${only[@]}" | grep -qxF -- "$1"
+}
+
 # name | cache (fresh: a scratch one, to be made) | the line that begins the stage | how it is stopped
 cases=(
     "making-the-root|fresh|== making a Debian 13 root|ctrl-c"
@@ -138,6 +145,7 @@ cases=(
 failures=0
 for row in "${cases[@]}"; do
     IFS='|' read -r name which line how <<<"$row"
+    chosen "$name" || continue
     case_cache=$cache
     [ "$which" = fresh ] && case_cache=$work/fresh-cache
     if (stop_at_stage "$name" "$case_cache" "$line" "$how"); then
@@ -150,7 +158,9 @@ for row in "${cases[@]}"; do
     cleanup_between=$(mounts_under "$case_cache")
     for point in $cleanup_between; do umount "$point" 2>/dev/null || umount --lazy "$point"; done
 done
-if (mount_in_the_clone mount-in-the-clone); then
+if ! chosen mount-in-the-clone; then
+    :
+elif (mount_in_the_clone mount-in-the-clone); then
     echo "ok: a folder mounted in the clone was not deleted through, and the check said so"
 else
     tail -15 "$work/mount-in-the-clone.log"
