@@ -96,6 +96,7 @@ expect_nothing_left() {
 # Case: runs the check in cache $2 until it prints $3, stops it as $4, and expects it to fail and leave nothing.
 stop_at_stage() {
     local name=$1 case_cache=$2 line=$3 how=$4 log=$work/$1.log pid status
+    : >"$log"
     # A command started with & by a script ignores interrupts, and its own
     # traps can't undo that: the check is given the default back, as a
     # terminal's foreground command has it, in a session of its own.
