@@ -60,7 +60,7 @@ has_test_cases() {
     grep -q '<testcase ' "$1" 2>/dev/null
 }
 
-# Says that folder $1 ran no tests, and why, as CMake says it configuring the folder again.
+# Says that folder $1 ran no tests, and why, in CMake's words as it configures the folder again.
 say_why_no_tests() {
     echo "No tests were built in $1/, so none ran. CMake says:"
     cmake -S . -B "$1" 2>&1 | grep -E 'tests are off|missing:' | sed 's/^-- /    /' | fold -s -w 100 || true

@@ -66,8 +66,8 @@ run_as() {
     grep -E '^[0-9]+% tests passed' "$folder/run.log" || true
     if grep -q '^No tests were found' "$folder/run.log"; then
         # Only a run that was not told to expect tests gets here (ctest failed the other).
-        echo "this run had no tests: none were built ($(grep -m1 -o 'GoogleTest not found[^(]*' "$folder/run.log" ||
-            echo 'see its configure output'))"
+        echo "this run had no tests: none were built ($(grep -m1 -o 'GoogleTest not found: the tests are off' \
+            "$folder/run.log" || echo 'see its configure output'))"
     fi
     for test in $(skipped_tests "$folder/run.log"); do
         if says_why_skipped "$folder/b/Testing/Temporary/LastTest.log" "$test"; then
