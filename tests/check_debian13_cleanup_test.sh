@@ -66,6 +66,8 @@ printed() {
 
 ended() { ! kill -0 "$1" 2>/dev/null; }
 some_process_in() { [ -n "$(processes_in "$1")" ]; }
+# Whether session $1 and root $2 have no process left, not even one killed but not yet reaped.
+all_ended() { [ -z "$(ps -o pid= -s "$1")" ] && [ -z "$(processes_in "$2")" ]; }
 
 # Stops the check, process $1 whose root is $2, as $3 says.
 stop_check() {
@@ -86,6 +88,10 @@ expect_nothing_left() {
     local pid=$1 case_cache=$2 left
     left=$(mounts_under "$case_cache")
     [ -z "$left" ] || fail "still mounted after the check ended:" $left
+    # What the check killed may take a moment to be gone, the last of it reaped
+    # by init: up to 30 s, and then what is left is named.
+    local deadline=$((SECONDS + 30))
+    until all_ended "$pid" "$case_cache/root" || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
     left=$(processes_in "$case_cache/root")
     [ -z "$left" ] || fail "still running in the root: $(ps -o pid=,args= -p "${left//$'\n'/,}")"
     left=$(ps -o pid=,args= -s "$pid")
