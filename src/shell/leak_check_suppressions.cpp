@@ -5,6 +5,7 @@
 // into every sanitized program that links the shell, so that the check holds
 // however the program is started: by ctest, by hand from a desktop, installed.
 extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_options();
 
 extern "C" const char *__lsan_default_suppressions() {
     // libdbus. Under the compatibility layer, SDL2 looks for the D-Bus
@@ -16,4 +17,11 @@ extern "C" const char *__lsan_default_suppressions() {
     // dbus_shutdown, which it does not call, for the sake of other users of
     // libdbus in the process. With no DISPLAY nothing is launched or kept.
     return "leak:libdbus-1.so\n";
+}
+
+// The leak check's own options: a program that used a suppression says
+// nothing of it, so that the game's standard error stays its own (a test of
+// the installed game expects it to print nothing).
+extern "C" const char *__lsan_default_options() {
+    return "print_suppressions=0";
 }
