@@ -43,22 +43,39 @@ tidy_report() {
         -e '/ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$/d' -e 's/ *\.{3,} */ /' | fold -w 100
 }
 
-# Runs ctest in build folder $1 with the further arguments, keeping its results in JUnit form.
+# Runs ctest in build folder $1 with the further arguments, keeping its results
+# in JUnit form. A suite that finds no tests fails, saying why none were built.
 run_suite() {
     local folder=$1
     shift
     local results=$PWD/$folder/Testing/suite-results.xml
     rm -f "$results"
     suite_results+=("$results")
-    ctest --test-dir "$folder" --output-on-failure --output-junit "$results" "$@" 2>&1 | tidy_report || true
+    ctest --test-dir "$folder" --no-tests=error --output-on-failure --output-junit "$results" "$@" 2>&1 |
+        tidy_report || true
+    has_test_cases "$results" || say_why_no_tests "$folder"
+}
+
+# Whether the JUnit results $1 hold any test.
+has_test_cases() {
+    grep -q '<testcase ' "$1" 2>/dev/null
+}
+
+# Says that folder $1 ran no tests, and why, in CMake's words as it configures the folder again.
+say_why_no_tests() {
+    echo "No tests were built in $1/, so none ran. CMake says:"
+    cmake -S . -B "$1" 2>&1 | grep -E 'tests are off|missing:' | sed 's/^-- /    /' | fold -s -w 100 || true
 }
 
 # Prints the skipped tests with their reasons, the failed ones, and the totals; fails if any test failed.
 print_summary() {
     local results
     for results in "${suite_results[@]}"; do
-        [ -s "$results" ] || echo "<testcase name=\"(the suite of $results)\" status=\"fail\">"
-        [ -s "$results" ] && cat "$results"
+        if has_test_cases "$results"; then
+            cat "$results"
+        else
+            echo "<testcase name=\"(no tests were built in ${results%/Testing/suite-results.xml})\" status=\"fail\">"
+        fi
     done | awk '
         function unescape(s) {
             gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'"'"'", s)
@@ -108,7 +125,7 @@ run_suite build -j "$jobs"
 
 heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/"
 build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
-run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package'
+run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|debian13'
 
 heading "A bounded fuzzing run, in build-fuzz/"
 CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF

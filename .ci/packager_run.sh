@@ -6,6 +6,10 @@
 # run must pass or skip every test, every skip saying why, and install
 # nothing: the list of installed packages (dpkg -l) must be the same after.
 # Runs as root (it makes the namespaces and switches user).
+#   .ci/packager_run.sh [--tests-expected]
+# With --tests-expected (everything the suite uses is installed), ctest is
+# also told --no-tests=error, so that a run that builds no tests fails; without
+# it, a run with no tests (no GoogleTest) passes, saying so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -16,6 +20,12 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
+if [ "${1:-}" = --tests-expected ]; then
+    the_command+=' --no-tests=error'
+elif [ $# -gt 0 ]; then
+    echo "usage: $0 [--tests-expected]" >&2
+    exit 2
+fi
 # --parallel with no number lets make start every job at once; a packager's
 # builder sets this to its cores, and so does this run.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -53,7 +63,12 @@ run_as() {
         tail -n 60 "$folder/run.log" | fold -w 100
         return 1
     fi
-    grep -E '^(100% tests passed|[0-9]+% tests passed|No tests were found)' "$folder/run.log" || true
+    grep -E '^[0-9]+% tests passed' "$folder/run.log" || true
+    if grep -q '^No tests were found' "$folder/run.log"; then
+        # Only a run that was not told to expect tests gets here (ctest failed the other).
+        echo "this run had no tests: none were built ($(grep -m1 -o 'GoogleTest not found: the tests are off' \
+            "$folder/run.log" || echo 'see its configure output'))"
+    fi
     for test in $(skipped_tests "$folder/run.log"); do
         if says_why_skipped "$folder/b/Testing/Temporary/LastTest.log" "$test"; then
             echo "skipped, saying why: $test"

@@ -4,12 +4,20 @@
 # minimal Debian 13 root made by debootstrap (kept in a cache folder, so that
 # the next run downloads nothing it has), a fresh clone of this checkout's
 # committed HEAD runs ./play.sh, whose window must show the title and quit on
-# Escape, and then ./test.sh, whose last line ends this script's output.
-#   tools/check_debian13.sh
+# Escape, and then ./test.sh each way asked for, whose summary lines end this
+# script's output:
+#   tools/check_debian13.sh [desktop] [headless]
+# desktop: as from a desktop session, with DISPLAY naming an X server (an Xvfb
+# of this host) and a D-Bus session bus (dbus-run-session); headless: with
+# neither, as CI runs it. With no way named, both, desktop first; the second
+# run reuses the first one's builds, as a contributor's second run does.
 # PLUM_DEBIAN13_CACHE names the cache folder (default /var/cache/plum-debian13);
 # CI=true is passed on, so that the builds inside treat warnings as errors.
 # It needs root (debootstrap, chroot, mounts); it changes nothing outside the
 # cache folder but the host packages it needs (debootstrap and the X tools).
+# However it ends (a failure, an interruption), it stops what it started and
+# unmounts everything mounted under the cache; and it deletes no folder that
+# has anything mounted under it, which would delete the host's own files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -18,6 +26,14 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null 2>&1 || { echo "tools/check_debian13.sh needs root (debootstrap, chroot, mount)" >&2; exit 1; }
     exec sudo --preserve-env=CI,PLUM_DEBIAN13_CACHE "$0" "$@"
 fi
+ways=("$@")
+[ ${#ways[@]} -gt 0 ] || ways=(desktop headless)
+for way in "${ways[@]}"; do
+    case $way in
+    desktop | headless) ;;
+    *) echo "usage: tools/check_debian13.sh [desktop] [headless]" >&2; exit 2 ;;
+    esac
+done
 source_tree=$PWD
 cache=$(realpath -m "${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}")
 root=$cache/root
@@ -28,32 +44,73 @@ clone=/root/plumvelderquisbanoth
 # Xvfb, xdotool and xwd run on this host; the window lives in the root's game.
 require_packages debootstrap xvfb xdotool x11-apps imagemagick
 
-mounted=()
 xvfb_pid=
 game_pid=
+desktop_pid=
 work=$(mktemp -d)
 
-# Stops whatever still runs inside the root (the game, a test), which would keep its mounts busy.
+# Stops whatever still runs inside a root under the cache (the game, a test,
+# debootstrap's own programs), which would keep its mounts busy.
 stop_processes_in_root() {
     local process
     for process in /proc/[0-9]*; do
-        [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] && kill -KILL "${process#/proc/}" 2>/dev/null
+        case $(readlink "$process/root" 2>/dev/null) in
+        "$cache"/*) kill -KILL "${process#/proc/}" 2>/dev/null ;;
+        esac
     done
     return 0
 }
 
-# Unmounts what this run mounted, newest first, and stops its processes.
-cleanup() {
-    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-    stop_processes_in_root
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount "${mounted[i]}" 2>/dev/null || umount --lazy "${mounted[i]}" ||
-            echo "could not unmount ${mounted[i]}" >&2
+# The mount points at folder $1 or under it, the deepest first.
+mounts_under() {
+    findmnt -rn -o TARGET | awk -v top="$1" '$0 == top || index($0, top "/") == 1' | sort -r
+}
+
+# Unmounts everything mounted at folder $1 or under it, the deepest first:
+# what this run mounted, and whatever an earlier run that was killed left.
+unmount_all_under() {
+    local point
+    for point in $(mounts_under "$1"); do
+        umount "$point" 2>/dev/null || umount --lazy "$point" || echo "could not unmount $point" >&2
     done
-    rm -rf "$work"
+}
+
+# Deletes folder $1, refusing while anything is mounted under it: through a
+# bind mount, deleting it would delete the host's own files (its device
+# nodes, its X sockets).
+remove_folder() {
+    local mounts
+    mounts=$(mounts_under "$(realpath -m "$1")")
+    if [ -n "$mounts" ]; then
+        echo "check_debian13: not deleting $1, which has these mounted under it:" $mounts >&2
+        return 1
+    fi
+    rm -rf --one-file-system "$1"
+}
+
+# Stops what this run started and unmounts everything under the cache. It
+# runs to the end whatever fails on the way (a process already gone, a busy
+# mount), and a second interruption does not cut it short.
+cleanup() {
+    set +e
+    trap '' INT TERM HUP
+    local job
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    [ -z "$desktop_pid" ] || kill "$desktop_pid" 2>/dev/null
+    stop_processes_in_root
+    # The rest of what this run started (debootstrap, which ignores an
+    # interrupt, and the pipelines of play.sh and test.sh), so that waiting
+    # for it ends; the Xvfbs end on their own, taking their sockets with them.
+    for job in $(jobs -p); do
+        [ "$job" = "$xvfb_pid" ] || [ "$job" = "$desktop_pid" ] || kill -KILL "$job" 2>/dev/null
+    done
+    wait 2>/dev/null
+    unmount_all_under "$cache"
+    remove_folder "$work"
+    if [ -n "$(mounts_under "$cache")" ]; then
+        echo "check_debian13: still mounted under $cache:" $(mounts_under "$cache") >&2
+        exit 1
+    fi
 }
 trap cleanup EXIT
 # Interrupted, it still stops what it started and unmounts.
@@ -69,11 +126,13 @@ make_root() {
     [ -x "$root/usr/bin/apt-get" ] && [ -e "$root/.made" ] && return 0
     echo "== making a Debian 13 root in $root (a few minutes)"
     mkdir -p "$cache"
-    rm -rf "$root.partial"
+    remove_folder "$root.partial" || fail "could not delete the partial root"
+    # Waited for in the background, so that an interruption is acted on at once.
     debootstrap --variant=minbase --include=ca-certificates,git,sudo trixie "$root.partial" "$mirror" \
-        >"$cache/debootstrap.log" 2>&1 || { tail -20 "$cache/debootstrap.log" >&2; fail "debootstrap failed"; }
+        >"$cache/debootstrap.log" 2>&1 &
+    wait $! || { tail -20 "$cache/debootstrap.log" >&2; fail "debootstrap failed"; }
     touch "$root.partial/.made"
-    rm -rf "$root"
+    remove_folder "$root" || fail "could not delete the unfinished root"
     mv "$root.partial" "$root"
 }
 
@@ -81,7 +140,6 @@ make_root() {
 bind() {
     mkdir -p "$root$1"
     mount --bind "$1" "$root$1"
-    mounted+=("$root$1")
 }
 
 # What the root's programs need of the host: its kernel's file systems, its
@@ -111,7 +169,7 @@ in_root() {
 
 # A fresh clone of the committed HEAD of this checkout (the uncommitted changes stay out).
 clone_tree() {
-    rm -rf "$root$clone"
+    remove_folder "$root$clone" || fail "could not delete the last run's clone"
     git init --quiet "$root$clone"
     git -C "$root$clone" fetch --quiet "$source_tree" HEAD
     git -C "$root$clone" checkout --quiet --detach FETCH_HEAD
@@ -176,17 +234,54 @@ check_play_title() {
     echo "== play.sh's window showed the title: $title"
 }
 
+# A desktop's X server for ./test.sh, an Xvfb of this host at a desktop's size; its display in desktop_display.
+start_desktop_display() {
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$work/desktop-display" 2>"$work/desktop-xvfb.log" &
+    desktop_pid=$!
+    wait_for "the desktop's Xvfb to start" 30 test -s "$work/desktop-display"
+    desktop_display=:$(head -1 "$work/desktop-display")
+}
+
+stop_desktop_display() {
+    kill "$desktop_pid" 2>/dev/null
+    wait "$desktop_pid" 2>/dev/null || true
+    desktop_pid=
+}
+
+# ./test.sh in the clone the way $1 names, its output in $work/test-$1.log:
+# desktop (DISPLAY set, a session bus) or headless (neither).
+test_in_root() {
+    local way=$1 status=0 started_s=$SECONDS
+    if [ "$way" = desktop ]; then
+        echo "== ./test.sh as from a desktop: DISPLAY set, in a D-Bus session (dbus-run-session)"
+        # A desktop has a session bus; a minimal root has no D-Bus until test.sh installs what brings it.
+        [ -x "$root/usr/bin/dbus-run-session" ] || in_root apt-get -q -y install dbus-daemon >/dev/null ||
+            fail "could not install dbus-daemon in the root"
+        start_desktop_display
+        # Waited for in the background, so that an interruption is acted on at once.
+        { DISPLAY=$desktop_display in_root dbus-run-session -- bash -c "cd $clone && exec ./test.sh" 2>&1 |
+            tee "$work/test-$way.log"; } &
+    else
+        echo "== ./test.sh headless, as CI runs it: no DISPLAY, no session bus"
+        { DISPLAY='' in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test-$way.log"; } &
+    fi
+    wait $! || status=$?
+    [ "$way" = desktop ] && stop_desktop_display
+    summaries+=("$way ($(((SECONDS - started_s + 30) / 60)) min): $(tail -1 "$work/test-$way.log")")
+    return "$status"
+}
+
 make_root
 enter_root
 echo "== Debian $(cat "$root/etc/debian_version") in $root"
 clone_tree
 play_in_root
-echo "== ./test.sh"
 status=0
-# Waited for in the background, so that an interruption is acted on at once.
-{ in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test.log"; } &
-wait $! || status=$?
+summaries=()
+for way in "${ways[@]}"; do
+    test_in_root "$way" || status=1
+done
 check_play_title
 echo "== Debian 13 ($(cat "$root/etc/debian_version")), ./test.sh in the end:"
-tail -1 "$work/test.log"
+printf '%s\n' "${summaries[@]}"
 exit "$status"
