@@ -14,10 +14,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+// The packed game a test program was built to play (the Windows build's zip,
+// and the launcher that starts it under Wine), or none: the built binary.
+#ifndef PLUM_GAME_ZIP
+#define PLUM_GAME_ZIP ""
+#define PLUM_GAME_LAUNCHER ""
+#endif
 
 namespace {
 
@@ -47,6 +58,25 @@ bool x_error_seen = false;
 int note_x_error(Display *, XErrorEvent *) {
     x_error_seen = true;
     return 0;
+}
+
+// Whether `command` is on the path.
+bool on_path(const std::string &command) {
+    return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Whether a client of the server manages its windows: only one may ask the
+// root window for the requests that place them, so asking fails while one does.
+bool window_manager_runs(const std::string &display_name) {
+    Display *display = open_display(display_name);
+    XErrorHandler previous = XSetErrorHandler(note_x_error);
+    x_error_seen = false;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    bool taken = x_error_seen;
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return taken;
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -120,6 +150,58 @@ unsigned long find_game_window(const std::string &display, int timeout_ms, const
     return 0;
 }
 
+WindowManager::WindowManager(const XServer &server) : home_(make_temporary_directory()) {
+    // Windows go where there is room, at once: twm would otherwise wait for
+    // a click to place each one, and hold the whole server while it does.
+    std::ofstream(home_ + "/.twmrc") << "RandomPlacement\nNoGrabServer\n";
+    std::string twm = capture_command("command -v twm");
+    twm.erase(twm.find_last_not_of('\n') + 1);
+    process_ = std::make_unique<ChildProcess>(twm, home_,
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", server.display()}, {"HOME", home_}});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
+    while (!window_manager_runs(server.display())) {
+        if (process_->wait_for_exit(0) != -1) throw std::runtime_error("twm ended: " + process_->stderr_text());
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("twm never managed the screen");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not up yet
+    }
+}
+
+WindowManager::~WindowManager() {
+    process_.reset();
+    std::filesystem::remove_all(home_);
+}
+
+bool game_is_packed() { return PLUM_GAME_ZIP[0] != '\0'; }
+
+std::string game_under_test_missing() {
+    if (!game_is_packed()) return "";
+    const std::string zip = PLUM_GAME_ZIP;
+    if (!std::filesystem::exists(zip)) return "no Windows build at " + zip + " (tools/build_windows.sh makes it)";
+    for (const char *tool : {"wine", "unzip", "twm"}) {
+        if (!on_path(tool)) return std::string(tool) + " is missing (Debian: wine wine64 unzip twm; tools/build_windows.sh installs them)";
+    }
+    return "";
+}
+
+std::string game_folder(const std::string &empty_folder) {
+    if (!game_is_packed()) return GAME_DIRECTORY;
+    capture_command("unzip -q '" + std::string(PLUM_GAME_ZIP) + "' -d '" + empty_folder + "'");
+    // The zip holds one folder, and the game in it.
+    for (const auto &entry : std::filesystem::directory_iterator(empty_folder)) return entry.path().string();
+    throw std::runtime_error("the zip holds nothing");
+}
+
+std::string game_program() {
+    return game_is_packed() ? PLUM_GAME_LAUNCHER : GAME_BINARY;
+}
+
+std::string file_text(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::string run_on_display(const std::string &display, const std::string &command) {
     return capture_command("DISPLAY=" + display + " " + command);
 }
@@ -176,10 +258,11 @@ GameWindow::GameWindow(const XServer &server, const std::string &directory, cons
                                                                   {"SDL_VIDEODRIVER", "x11"}};
     variables.insert(variables.end(), environment.begin(), environment.end());
     process_ = std::make_unique<ChildProcess>(program, directory, variables);
-    bool ended = false;
-    window_ = find_game_window(server.display(), 20000, [&] { return ended = process_->wait_for_exit(0) != -1; });
-    if (ended) {
-        throw std::runtime_error("the game ended before its window appeared: " + process_->stdout_text());
+    int status = -1;
+    window_ = find_game_window(server.display(), 20000, [&] { return (status = process_->wait_for_exit(0)) != -1; });
+    if (status != -1) {
+        throw std::runtime_error("the game ended with status " + std::to_string(status) +
+                                 " before its window appeared: " + process_->stdout_text());
     }
     if (window_ == 0) throw std::runtime_error("the game's window never appeared");
     Display *display = open_display(server.display());
