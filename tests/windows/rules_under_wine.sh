@@ -13,10 +13,14 @@ if [ ! -f "$program" ]; then
     echo "skipped: no $program (PLUM_WINDOWS_TESTS=1 tools/build_windows.sh builds it)"
     exit 77
 fi
-output=$(wine "$program" 2>&1)
+# Into a file, not a pipe: the services Wine starts for a prefix's first
+# program would hold a pipe open, and this script would wait for them.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+wine "$program" </dev/null >"$output" 2>&1
 status=$?
-printf '%s\n' "$output" | tail -n 30
+tail -n 30 "$output"
 [ "$status" -eq 0 ] || { echo "the rules tests ended with status $status under Wine"; exit 1; }
-printf '%s\n' "$output" | grep -q '^\[  PASSED  \] [1-9][0-9]* tests' || { echo "GoogleTest reported no passing tests"; exit 1; }
-printf '%s\n' "$output" | grep -q '^\[  FAILED  \]' && { echo "a rules test failed under Wine"; exit 1; }
+grep -q '^\[  PASSED  \] [1-9][0-9]* tests' "$output" || { echo "GoogleTest reported no passing tests"; exit 1; }
+if grep -q '^\[  FAILED  \]' "$output"; then echo "a rules test failed under Wine"; exit 1; fi
 exit 0
