@@ -34,6 +34,10 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+# A pass and the first frame timed inside the program, for bench/wine_vs_x11.sh.
+add_executable(plum_pass_clock EXCLUDE_FROM_ALL bench/pass_clock.cpp)
+target_link_libraries(plum_pass_clock PRIVATE plum)
+
 # The rules tests, cross-built with GoogleTest from Debian's sources
 # (/usr/src/googletest) and run under Wine. Linked statically, so they need no
 # DLL beside them. The rest of the suite is not built for Windows: its

@@ -45,14 +45,20 @@ class EndToEnd : public ::testing::Test {
 protected:
     // A packed game (the Windows build) gets a window manager, whose frame
     // needs room around the window.
+    // (An exception here would mark every test of the suite as skipped: it
+    // is kept for each test to fail with.)
     static void SetUpTestSuite() {
         if (!game_under_test_missing().empty()) return;
-        if (!game_is_packed()) {
-            server = new XServer();
-            return;
+        try {
+            if (!game_is_packed()) {
+                server = new XServer();
+                return;
+            }
+            server = new XServer(800, 600);
+            window_manager = new WindowManager(*server);
+        } catch (const std::exception &error) {
+            suite_error = error.what();
         }
-        server = new XServer(800, 600);
-        window_manager = new WindowManager(*server);
     }
     static void TearDownTestSuite() {
         delete window_manager;
@@ -62,6 +68,7 @@ protected:
     }
     void SetUp() override {
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
         if (game_is_packed()) unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
         window = std::make_unique<GameWindow>(*server, folder, game_program());
@@ -147,6 +154,7 @@ protected:
 
     static XServer *server;
     static WindowManager *window_manager;
+    static std::string suite_error;
     std::string unpacked;  // the packed game's own folder, removed after the test
     std::string folder;    // where the game runs
     std::unique_ptr<GameWindow> window;
@@ -154,6 +162,7 @@ protected:
 
 XServer *EndToEnd::server = nullptr;
 WindowManager *EndToEnd::window_manager = nullptr;
+std::string EndToEnd::suite_error;
 
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(

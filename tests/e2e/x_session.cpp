@@ -65,18 +65,15 @@ bool on_path(const std::string &command) {
     return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Whether a client of the server manages its windows: only one may ask the
-// root window for the requests that place them, so asking fails while one does.
+// Whether a client of the server manages its windows: one has asked the root
+// window for the requests that place them. (Asking for them here to see
+// whether that fails would make a window manager starting meanwhile give up.)
 bool window_manager_runs(const std::string &display_name) {
     Display *display = open_display(display_name);
-    XErrorHandler previous = XSetErrorHandler(note_x_error);
-    x_error_seen = false;
-    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
-    XSync(display, False);
-    bool taken = x_error_seen;
-    XSetErrorHandler(previous);
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
     XCloseDisplay(display);
-    return taken;
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.

@@ -29,8 +29,13 @@ class WindowsStartUp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!game_is_packed() || !game_under_test_missing().empty()) return;
-        server = new XServer(800, 600);
-        window_manager = new WindowManager(*server);
+        // (An exception here would mark the suite's tests as skipped: each fails with it instead.)
+        try {
+            server = new XServer(800, 600);
+            window_manager = new WindowManager(*server);
+        } catch (const std::exception &error) {
+            suite_error = error.what();
+        }
     }
     static void TearDownTestSuite() {
         delete window_manager;
@@ -41,6 +46,7 @@ protected:
     void SetUp() override {
         if (!game_is_packed()) GTEST_SKIP() << "plays the Windows build only: PLUM_GAME_ZIP names none";
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
         unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
     }
@@ -68,12 +74,14 @@ protected:
 
     static XServer *server;
     static WindowManager *window_manager;
+    static std::string suite_error;
     std::string unpacked;
     std::string folder;
 };
 
 XServer *WindowsStartUp::server = nullptr;
 WindowManager *WindowsStartUp::window_manager = nullptr;
+std::string WindowsStartUp::suite_error;
 
 TEST_F(WindowsStartUp, NoFontPlaysWithoutTextAndSaysWhyInStderrTxt) {
     std::filesystem::remove(folder + "/bigfont.bmp");
