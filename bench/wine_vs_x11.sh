@@ -21,6 +21,9 @@ cleanup() {
 trap cleanup EXIT
 env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" wineboot -i >/dev/null 2>&1
 wineserver -w
+# A server kept up, as on a desktop where Wine already runs: the first frame
+# then counts the program's own start, not the server's and its services'.
+wineserver -p </dev/null >/dev/null 2>&1
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
