@@ -34,18 +34,18 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # The compiler (both thread models come with it; the rules tests' GoogleTest
 # needs the posix one), Wine and the window manager the Wine tests use, and
-# what apt-get source needs to unpack a source package.
-require_packages g++-mingw-w64-x86-64 wine wine64 twm dpkg-dev cmake make zip unzip xvfb xdotool
+# what apt-get source needs to unpack a source package (unzip for the tests).
+require_packages g++-mingw-w64-x86-64 wine wine64 twm dpkg-dev cmake make pkg-config unzip xvfb xdotool
 
 # Fetches Debian's libsdl1.2 source package into folder $1, through a source
 # list of its own: one deb-src line, its own package lists, nothing of the system's changed.
 fetch_sdl_source() {
     local work=$1
-    mkdir -p "$work/lists/partial"
+    mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $sdl_suite main" \
         >"$work/sources.list"
     local private=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
-        -o Dir::State::Lists="$work/lists")
+        -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache")
     apt-get "${private[@]}" -q update >"$work/update.log" 2>&1 || { cat "$work/update.log" >&2; exit 1; }
     (cd "$work" && apt-get "${private[@]}" -q source libsdl1.2 >source.log 2>&1) ||
         { cat "$work/source.log" >&2; exit 1; }
