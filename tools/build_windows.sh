@@ -86,6 +86,17 @@ if [ ! -f "$sdl_prefix/bin/SDL.dll" ] || [ ! -f "$sdl_prefix/share/licence/sourc
     trap - EXIT
 fi
 
+# A build folder configured against SDL in another place starts afresh: CMake
+# keeps what pkg-config said of SDL once it has found it. Each folder notes
+# the SDL it was configured with.
+for folder in build-windows build-windows-tests; do
+    if [ "$(cat "$folder/sdl-prefix" 2>/dev/null)" != "$sdl_prefix" ]; then
+        rm -f "$folder/CMakeCache.txt"
+        mkdir -p "$folder"
+        echo "$sdl_prefix" >"$folder/sdl-prefix"
+    fi
+done
+
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 # The game: win32 threads (nothing to ship beside it), libgcc and libstdc++ linked in.
