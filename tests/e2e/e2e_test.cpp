@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -42,13 +43,40 @@ char next_digit(const Picture &picture) {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server = new XServer(); }
+    // A packed game (the Windows build) gets a window manager, whose frame
+    // needs room around the window.
+    // (An exception here would mark every test of the suite as skipped: it
+    // is kept for each test to fail with.)
+    static void SetUpTestSuite() {
+        if (!game_under_test_missing().empty()) return;
+        try {
+            if (!game_is_packed()) {
+                server = new XServer();
+                return;
+            }
+            server = new XServer(800, 600);
+            window_manager = new WindowManager(*server);
+        } catch (const std::exception &error) {
+            suite_error = error.what();
+        }
+    }
     static void TearDownTestSuite() {
+        delete window_manager;
+        window_manager = nullptr;
         delete server;
         server = nullptr;
     }
-    void SetUp() override { window = std::make_unique<GameWindow>(*server, GAME_DIRECTORY); }
-    void TearDown() override { window.reset(); }
+    void SetUp() override {
+        if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
+        if (game_is_packed()) unpacked = make_temporary_directory();
+        folder = game_folder(unpacked);
+        window = std::make_unique<GameWindow>(*server, folder, game_program());
+    }
+    void TearDown() override {
+        window.reset();
+        if (!unpacked.empty()) std::filesystem::remove_all(unpacked);
+    }
 
     // Presses space on the title screen and waits for the play screen.
     void start_playing() {
@@ -104,8 +132,16 @@ protected:
                                               " | /usr/bin/convert xwd:- " + folder + "/" + name);
     }
 
-    // Expects the process to end with `status` soon.
-    void expect_exit_status(int status) { EXPECT_EQ(window->process().wait_for_exit(appear_ms), status); }
+    // Expects the process to end with `status` soon. On Windows the status
+    // alone proves little (a missing DLL ends the program too): SDL's start-up
+    // code there sends the standard streams to stdout.txt and stderr.txt and
+    // removes them at a clean exit when they are empty, so they must be gone.
+    void expect_exit_status(int status) {
+        EXPECT_EQ(window->process().wait_for_exit(appear_ms), status);
+        if (!game_is_packed()) return;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/stdout.txt")) << file_text(folder + "/stdout.txt");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/stderr.txt")) << file_text(folder + "/stderr.txt");
+    }
 
     // Asks the window to close, as the player does, and expects the game to
     // end with status 0 then, and not before: status 0 alone would also pass
@@ -117,10 +153,16 @@ protected:
     }
 
     static XServer *server;
+    static WindowManager *window_manager;
+    static std::string suite_error;
+    std::string unpacked;  // the packed game's own folder, removed after the test
+    std::string folder;    // where the game runs
     std::unique_ptr<GameWindow> window;
 };
 
 XServer *EndToEnd::server = nullptr;
+WindowManager *EndToEnd::window_manager = nullptr;
+std::string EndToEnd::suite_error;
 
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(

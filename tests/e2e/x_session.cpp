@@ -26,6 +26,13 @@
 #include <thread>
 #include <vector>
 
+// The packed game a test program was built to play (the Windows build's zip,
+// and the launcher that starts it under Wine), or none: the built binary.
+#ifndef PLUM_GAME_ZIP
+#define PLUM_GAME_ZIP ""
+#define PLUM_GAME_LAUNCHER ""
+#endif
+
 namespace {
 
 // The output of a command, byte for byte; throws if it exits with an error.
@@ -67,14 +74,6 @@ bool on_path(const std::string &program) {
     return false;
 }
 
-// The whole of a text file, or "" if there is none.
-std::string file_text(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Weston draws the close button as the rightmost square of the frame's
 // title bar, 26 pixels a side, flush with the window's right edge; the bar
 // is the 27 pixels above the window. A press aims at the button's middle.
@@ -87,6 +86,17 @@ std::pair<int, int> top_right_on_root(Display *display, Window window, int width
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), width_px, 0, &x, &y, &child);
     return {x, y};
+}
+
+// Whether a client of the server manages its windows: one has asked the root
+// window for the requests that place them. (Asking for them here to see
+// whether that fails would make a window manager starting meanwhile give up.)
+bool window_manager_runs(const std::string &display_name) {
+    Display *display = open_display(display_name);
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+    XCloseDisplay(display);
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -165,6 +175,58 @@ bool has_loaded(pid_t pid, const std::string &name) {
 }
 
 bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
+
+WindowManager::WindowManager(const XServer &server) : home_(make_temporary_directory()) {
+    // Windows go where there is room, at once: twm would otherwise wait for
+    // a click to place each one, and hold the whole server while it does.
+    std::ofstream(home_ + "/.twmrc") << "RandomPlacement\nNoGrabServer\n";
+    std::string twm = capture_command("command -v twm");
+    twm.erase(twm.find_last_not_of('\n') + 1);
+    process_ = std::make_unique<ChildProcess>(twm, home_,
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", server.display()}, {"HOME", home_}});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
+    while (!window_manager_runs(server.display())) {
+        if (process_->wait_for_exit(0) != -1) throw std::runtime_error("twm ended: " + process_->stderr_text());
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("twm never managed the screen");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not up yet
+    }
+}
+
+WindowManager::~WindowManager() {
+    process_.reset();
+    std::filesystem::remove_all(home_);
+}
+
+bool game_is_packed() { return PLUM_GAME_ZIP[0] != '\0'; }
+
+std::string game_under_test_missing() {
+    if (!game_is_packed()) return "";
+    const std::string zip = PLUM_GAME_ZIP;
+    if (!std::filesystem::exists(zip)) return "no Windows build at " + zip + " (tools/build_windows.sh makes it)";
+    for (const char *tool : {"wine", "unzip", "twm"}) {
+        if (!on_path(tool)) return std::string(tool) + " is missing (Debian: wine wine64 unzip twm; tools/build_windows.sh installs them)";
+    }
+    return "";
+}
+
+std::string game_folder(const std::string &empty_folder) {
+    if (!game_is_packed()) return GAME_DIRECTORY;
+    capture_command("unzip -q '" + std::string(PLUM_GAME_ZIP) + "' -d '" + empty_folder + "'");
+    // The zip holds one folder, and the game in it.
+    for (const auto &entry : std::filesystem::directory_iterator(empty_folder)) return entry.path().string();
+    throw std::runtime_error("the zip holds nothing");
+}
+
+std::string game_program() {
+    return game_is_packed() ? PLUM_GAME_LAUNCHER : GAME_BINARY;
+}
+
+std::string file_text(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 std::string run_on_display(const std::string &display, const std::string &command) {
     return capture_command("DISPLAY=" + display + " " + command);
@@ -331,10 +393,11 @@ GameWindow::GameWindow(const XDisplay &server, const std::string &directory, con
     variables.insert(variables.end(), {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
     variables.insert(variables.end(), environment.begin(), environment.end());
     process_ = std::make_unique<ChildProcess>(program, directory, variables);
-    bool ended = false;
-    window_ = find_game_window(server.display(), 20000, [&] { return ended = process_->wait_for_exit(0) != -1; });
-    if (ended) {
-        throw std::runtime_error("the game ended before its window appeared: " + process_->stdout_text());
+    int status = -1;
+    window_ = find_game_window(server.display(), 20000, [&] { return (status = process_->wait_for_exit(0)) != -1; });
+    if (status != -1) {
+        throw std::runtime_error("the game ended with status " + std::to_string(status) +
+                                 " before its window appeared: " + process_->stdout_text());
     }
     if (window_ == 0) throw std::runtime_error("the game's window never appeared");
     Display *display = open_display(server.display());

@@ -155,5 +155,41 @@ private:
     Picture last_;
 };
 
+// A window manager (twm) on a server, placing windows as they come and never
+// holding the server: Wine's windows want one, or every exit waits for the
+// window's withdrawal for two seconds.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer &server);
+    ~WindowManager();
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+private:
+    std::string home_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// The game the end-to-end tests play: by default the binary built here, from
+// the build folder. A program built with PLUM_GAME_ZIP naming a zip and
+// PLUM_GAME_LAUNCHER a program that starts the game in the folder it is in
+// (the Windows build under Wine) plays each game from the zip unpacked into an
+// empty folder of its own, started by the launcher, framed by a window manager.
+bool game_is_packed();
+
+// Why the game to play is not there ("" when it is): a packed game needs its
+// zip, and the launcher's programs on the path.
+std::string game_under_test_missing();
+
+// Where a game starts: the build folder; or, for a packed game, the zip
+// unpacked into `empty_folder`, and the folder in it that holds the game.
+std::string game_folder(const std::string &empty_folder);
+
+// The program that starts the game: the built binary, or the launcher.
+std::string game_program();
+
+// The text of file `path`, "" if there is none.
+std::string file_text(const std::string &path);
+
 // Runs a shell command with DISPLAY set; its standard output, or throws if it fails.
 std::string run_on_display(const std::string &display, const std::string &command);

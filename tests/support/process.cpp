@@ -59,6 +59,11 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
         dup2(err_pipe[1], 2);
         int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
+        // Only as 1 and 2: a process that the game leaves running (Wine's
+        // services do) must not hold the pipes open after the game ends.
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_fd}) {
+            if (fd > 2) close(fd);
+        }
         for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         if (chdir(directory.c_str()) != 0) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));

@@ -1,0 +1,56 @@
+#!/bin/sh
+# The Wine tests' one prefix: `wine_prefix.sh PREFIX ZIP RULES_EXE` makes it
+# afresh in folder PREFIX, once per run, and keeps a Wine server up for it
+# until the run's last test stops it with `wine_prefix.sh PREFIX stop`.
+# Skips (77), saying why, where Wine is missing or there is nothing to run.
+#
+# The server's desktop (Wine's explorer.exe, which every program of the
+# prefix shares) is started here on an X server of its own that lives as long
+# as the prefix: started by a program that has no display (the rules tests,
+# the no-display case), it would have none, and no later game could open a
+# window; started by a game, it would end with that game's X server.
+set -eu
+prefix=$1
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
+    echo "skipped: wine is missing (Debian: wine wine64; tools/build_windows.sh installs them)"
+    exit 77
+fi
+
+# Ends the server and the desktop's X server, if they run.
+stop() {
+    if [ -d "$prefix" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -s "$prefix.xvfb" ]; then kill "$(cat "$prefix.xvfb")" 2>/dev/null || true; fi
+    rm -f "$prefix.xvfb" "$prefix.display"
+}
+if [ "${2:-}" = stop ]; then
+    stop
+    exit 0
+fi
+if [ ! -f "$2" ] && [ ! -f "$3" ]; then
+    echo "skipped: nothing to run under Wine: no $2 and no $3 (tools/build_windows.sh builds them)"
+    exit 77
+fi
+command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is missing (Debian: xvfb)"; exit 77; }
+stop
+rm -rf "$prefix"
+# Without a display Wine asks nobody anything (no Mono, no Gecko to install).
+env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" wineboot -i >"$prefix.log" 2>&1 ||
+    { cat "$prefix.log"; exit 1; }
+# The registry is written when the server ends: until then the prefix is half
+# made, and every program in it waits for services that never start.
+wineserver -w
+# The desktop's X server, on a display number of its own choosing (written once it
+# accepts clients), as large as the tests' own: Wine takes the screen's size from it.
+Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp </dev/null >"$prefix.display" 2>/dev/null &
+echo $! >"$prefix.xvfb"
+tries=0
+until [ -s "$prefix.display" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || { echo "Xvfb did not start"; exit 1; }
+    sleep 0.1  # polled: Xvfb writes its number when it is up
+done
+# A server kept up between the games, and its desktop on that display (with
+# none of this script's output open, or ctest would wait for them).
+wineserver -p </dev/null >/dev/null 2>&1
+DISPLAY=":$(cat "$prefix.display")" wine cmd /c exit </dev/null >/dev/null 2>&1

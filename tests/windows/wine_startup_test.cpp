@@ -1,0 +1,107 @@
+// The Windows build's start-up when something is wrong, played under Wine
+// from the zip unpacked into an empty folder: no font, a damaged font, no
+// display. SDL's start-up code on Windows sends the standard streams to
+// stdout.txt and stderr.txt beside the program, so that is where the game's
+// reasons are read.
+#include "e2e/x_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Waits up to `timeout_ms` for file `path` to hold `text`.
+bool wait_for_file_text(const std::string &path, const std::string &text, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (file_text(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not written yet
+    }
+    return true;
+}
+
+class WindowsStartUp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!game_is_packed() || !game_under_test_missing().empty()) return;
+        // (An exception here would mark the suite's tests as skipped: each fails with it instead.)
+        try {
+            server = new XServer(800, 600);
+            window_manager = new WindowManager(*server);
+        } catch (const std::exception &error) {
+            suite_error = error.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete window_manager;
+        window_manager = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!game_is_packed()) GTEST_SKIP() << "plays the Windows build only: PLUM_GAME_ZIP names none";
+        if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
+        unpacked = make_temporary_directory();
+        folder = game_folder(unpacked);
+    }
+    void TearDown() override {
+        if (!unpacked.empty()) std::filesystem::remove_all(unpacked);
+    }
+
+    // Starts the game with the font as the test left it, and expects it to
+    // say `why` in stderr.txt, to show no text, to read keys, and to end with
+    // status 0 when Escape is released.
+    void expect_play_without_text(const std::string &why) {
+        GameWindow window(*server, folder, game_program());
+        ASSERT_TRUE(wait_for_file_text(folder + "/stderr.txt", why, appear_ms)) << file_text(folder + "/stderr.txt");
+        window.key("space");
+        auto no_text = [](const Picture &p) {
+            return reader().band_is_blank(p, 2) && reader().band_is_blank(p, 200) && reader().band_is_blank(p, 448);
+        };
+        EXPECT_TRUE(window.wait_until(no_text, appear_ms)) << "no title, no \"Type this:\", no rate";
+        window.key_down("Escape");
+        EXPECT_EQ(window.process().wait_for_exit(0), -1) << "still playing";
+        window.key_up("Escape");
+        EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);
+        EXPECT_EQ(file_text(folder + "/stdout.txt"), "") << "start-up itself went well";
+    }
+
+    static XServer *server;
+    static WindowManager *window_manager;
+    static std::string suite_error;
+    std::string unpacked;
+    std::string folder;
+};
+
+XServer *WindowsStartUp::server = nullptr;
+WindowManager *WindowsStartUp::window_manager = nullptr;
+std::string WindowsStartUp::suite_error;
+
+TEST_F(WindowsStartUp, NoFontPlaysWithoutTextAndSaysWhyInStderrTxt) {
+    std::filesystem::remove(folder + "/bigfont.bmp");
+    expect_play_without_text("Unable to load bigfont.bmp: No such file or directory");
+}
+
+TEST_F(WindowsStartUp, DamagedFontPlaysWithoutTextAndSaysWhyInStderrTxt) {
+    // The font cut short after its headers and a little of its picture, as a broken download leaves it.
+    std::string whole = file_text(folder + "/bigfont.bmp");
+    std::ofstream(folder + "/bigfont.bmp", std::ios::binary | std::ios::trunc) << whole.substr(0, 4096);
+    expect_play_without_text("Unable to load bigfont.bmp: ");
+}
+
+// With no display to open a window on, Wine can make no window: SDL's video
+// start fails inside the game's first step, which says so in stdout.txt and
+// ends with status 1, as on Linux, though in SDL's words ("Couldn't create window").
+TEST_F(WindowsStartUp, NoDisplayEndsWithStatus1AndSaysWhyInStdoutTxt) {
+    ChildProcess game(game_program(), folder, {{"DISPLAY", ""}});
+    EXPECT_EQ(game.wait_for_exit(4 * appear_ms), 1);
+    EXPECT_EQ(file_text(folder + "/stdout.txt").rfind("Unable to init SDL: ", 0), 0u) << file_text(folder + "/stdout.txt");
+}
+
+}  // namespace
