@@ -6,10 +6,11 @@
 # run must pass or skip every test, every skip saying why, and install
 # nothing: the list of installed packages (dpkg -l) must be the same after.
 # Runs as root (it makes the namespaces and switches user).
-#   .ci/packager_run.sh [--tests-expected]
+#   .ci/packager_run.sh [--tests-expected] [--as USER]...
 # With --tests-expected (everything the suite uses is installed), ctest is
 # also told --no-tests=error, so that a run that builds no tests fails; without
-# it, a run with no tests (no GoogleTest) passes, saying so.
+# it, a run with no tests (no GoogleTest) passes, saying so. --as names the
+# users to run as, in place of nobody and root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -20,12 +21,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 the_command='cmake -B b && cmake --build b --parallel && ctest --test-dir b'
-if [ "${1:-}" = --tests-expected ]; then
-    the_command+=' --no-tests=error'
-elif [ $# -gt 0 ]; then
-    echo "usage: $0 [--tests-expected]" >&2
-    exit 2
-fi
+users=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --tests-expected) the_command+=' --no-tests=error' ;;
+    --as) [ $# -ge 2 ] || { echo "usage: $0 [--tests-expected] [--as USER]..." >&2; exit 2; }
+        users+=("$2")
+        shift ;;
+    *) echo "usage: $0 [--tests-expected] [--as USER]..." >&2; exit 2 ;;
+    esac
+    shift
+done
+[ ${#users[@]} -gt 0 ] || users=(nobody root)
 # --parallel with no number lets make start every job at once; a packager's
 # builder sets this to its cores, and so does this run.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -81,8 +88,7 @@ run_as() {
 }
 
 packages_before=$(dpkg -l)
-run_as nobody
-run_as root
+for user in "${users[@]}"; do run_as "$user"; done
 if [ "$(dpkg -l)" != "$packages_before" ]; then
     echo "the installed packages changed:"
     diff <(echo "$packages_before") <(dpkg -l) || true

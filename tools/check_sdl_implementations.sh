@@ -7,6 +7,9 @@
 # machine with the implementation it had, or with neither if it had none.
 # It changes the machine's packages: CI runs it; run it by hand only where
 # that is welcome.
+#   tools/check_sdl_implementations.sh [classic|compat]...
+# Named implementations are the only ones tested (CI names the one its other
+# steps did not test); with none named, both are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -43,6 +46,14 @@ echo "== installed at the start: $had"
 trap 'switch_to "$had"' EXIT
 update_package_lists
 implementations=$(implementations_in_order "$had")
+if [ $# -gt 0 ]; then
+    for asked in "$@"; do
+        [ -n "${dev_package[$asked]:-}" ] || { echo "$0: no implementation called $asked (classic, compat)" >&2; exit 2; }
+    done
+    implementations=$(for implementation in $implementations; do
+        [[ " $* " == *" $implementation "* ]] && echo "$implementation"
+    done)
+fi
 # A release whose libsdl1.2debian is built from sdl12-compat (Debian 13) ships
 # the compatibility layer alone, as libsdl1.2-dev: there is no other to test.
 if [ "$(apt-cache show --no-all-versions libsdl1.2debian 2>/dev/null | awk '/^Source:/ {print $2; exit}')" = sdl12-compat ]; then
