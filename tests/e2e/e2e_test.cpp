@@ -43,35 +43,19 @@ char next_digit(const Picture &picture) {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    // A packed game (the Windows build) gets a window manager, whose frame
-    // needs room around the window.
-    // (An exception here would mark every test of the suite as skipped: it
-    // is kept for each test to fail with.)
     static void SetUpTestSuite() {
-        if (!game_under_test_missing().empty()) return;
-        try {
-            if (!game_is_packed()) {
-                server = new XServer();
-                return;
-            }
-            server = new XServer(800, 600);
-            window_manager = new WindowManager(*server);
-        } catch (const std::exception &error) {
-            suite_error = error.what();
-        }
+        if (game_under_test_missing().empty()) screen = new GameScreen();
     }
     static void TearDownTestSuite() {
-        delete window_manager;
-        window_manager = nullptr;
-        delete server;
-        server = nullptr;
+        delete screen;
+        screen = nullptr;
     }
     void SetUp() override {
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
-        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
+        ASSERT_EQ(screen->error, "") << "the X server or the window manager did not start";
         if (game_is_packed()) unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
-        window = std::make_unique<GameWindow>(*server, folder, game_program());
+        window = std::make_unique<GameWindow>(*screen->server, folder, game_program());
     }
     void TearDown() override {
         window.reset();
@@ -128,7 +112,7 @@ protected:
     void save_screenshot(const char *name) {
         const char *folder = std::getenv("PLUM_SCREENSHOT_DIR");
         if (folder == nullptr) return;
-        run_on_display(server->display(), "xwd -silent -nobdrs -id " + std::to_string(window->id()) +
+        run_on_display(screen->server->display(), "xwd -silent -nobdrs -id " + std::to_string(window->id()) +
                                               " | /usr/bin/convert xwd:- " + folder + "/" + name);
     }
 
@@ -152,17 +136,13 @@ protected:
         expect_exit_status(0);
     }
 
-    static XServer *server;
-    static WindowManager *window_manager;
-    static std::string suite_error;
+    static GameScreen *screen;
     std::string unpacked;  // the packed game's own folder, removed after the test
     std::string folder;    // where the game runs
     std::unique_ptr<GameWindow> window;
 };
 
-XServer *EndToEnd::server = nullptr;
-WindowManager *EndToEnd::window_manager = nullptr;
-std::string EndToEnd::suite_error;
+GameScreen *EndToEnd::screen = nullptr;
 
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(

@@ -197,6 +197,19 @@ WindowManager::~WindowManager() {
     std::filesystem::remove_all(home_);
 }
 
+GameScreen::GameScreen() {
+    try {
+        if (!game_is_packed()) {
+            server = std::make_unique<XServer>();
+            return;
+        }
+        server = std::make_unique<XServer>(800, 600);
+        window_manager = std::make_unique<WindowManager>(*server);
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    }
+}
+
 bool game_is_packed() { return PLUM_GAME_ZIP[0] != '\0'; }
 
 std::string game_under_test_missing() {

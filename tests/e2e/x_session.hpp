@@ -170,6 +170,18 @@ private:
     std::unique_ptr<ChildProcess> process_;
 };
 
+// The screen a suite's games show on: an X server, and for a packed game (the
+// Windows build) a window manager, with room around the window for its frame.
+// Starting it throws nothing: what went wrong is kept in `error` for each
+// test to fail with, since an exception in a suite's set-up would mark its
+// tests as skipped.
+struct GameScreen {
+    GameScreen();
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> window_manager;
+    std::string error;
+};
+
 // The game the end-to-end tests play: by default the binary built here, from
 // the build folder. A program built with PLUM_GAME_ZIP naming a zip and
 // PLUM_GAME_LAUNCHER a program that starts the game in the folder it is in

@@ -28,25 +28,16 @@ bool wait_for_file_text(const std::string &path, const std::string &text, int ti
 class WindowsStartUp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!game_is_packed() || !game_under_test_missing().empty()) return;
-        // (An exception here would mark the suite's tests as skipped: each fails with it instead.)
-        try {
-            server = new XServer(800, 600);
-            window_manager = new WindowManager(*server);
-        } catch (const std::exception &error) {
-            suite_error = error.what();
-        }
+        if (game_is_packed() && game_under_test_missing().empty()) screen = new GameScreen();
     }
     static void TearDownTestSuite() {
-        delete window_manager;
-        window_manager = nullptr;
-        delete server;
-        server = nullptr;
+        delete screen;
+        screen = nullptr;
     }
     void SetUp() override {
         if (!game_is_packed()) GTEST_SKIP() << "plays the Windows build only: PLUM_GAME_ZIP names none";
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
-        ASSERT_EQ(suite_error, "") << "the X server or the window manager did not start";
+        ASSERT_EQ(screen->error, "") << "the X server or the window manager did not start";
         unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
     }
@@ -58,7 +49,7 @@ protected:
     // say `why` in stderr.txt, to show no text, to read keys, and to end with
     // status 0 when Escape is released.
     void expect_play_without_text(const std::string &why) {
-        GameWindow window(*server, folder, game_program());
+        GameWindow window(*screen->server, folder, game_program());
         ASSERT_TRUE(wait_for_file_text(folder + "/stderr.txt", why, appear_ms)) << file_text(folder + "/stderr.txt");
         window.key("space");
         auto no_text = [](const Picture &p) {
@@ -72,16 +63,12 @@ protected:
         EXPECT_EQ(file_text(folder + "/stdout.txt"), "") << "start-up itself went well";
     }
 
-    static XServer *server;
-    static WindowManager *window_manager;
-    static std::string suite_error;
+    static GameScreen *screen;
     std::string unpacked;
     std::string folder;
 };
 
-XServer *WindowsStartUp::server = nullptr;
-WindowManager *WindowsStartUp::window_manager = nullptr;
-std::string WindowsStartUp::suite_error;
+GameScreen *WindowsStartUp::screen = nullptr;
 
 TEST_F(WindowsStartUp, NoFontPlaysWithoutTextAndSaysWhyInStderrTxt) {
     std::filesystem::remove(folder + "/bigfont.bmp");
