@@ -125,7 +125,7 @@ run_suite build -j "$jobs"
 
 heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/"
 build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
-run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|debian13'
+run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|debian13|windows'
 
 heading "A bounded fuzzing run, in build-fuzz/"
 CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF

@@ -36,6 +36,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # needs the posix one), Wine and the window manager the Wine tests use, and
 # what apt-get source needs to unpack a source package (unzip for the tests).
 require_packages g++-mingw-w64-x86-64 wine wine64 twm dpkg-dev cmake make pkg-config unzip xvfb xdotool
+# The rules tests for Windows compile GoogleTest from its sources.
+if [ "${PLUM_WINDOWS_TESTS:-}" = 1 ]; then require_packages googletest; fi
 
 # Fetches Debian's libsdl1.2 source package into folder $1, through a source
 # list of its own: one deb-src line, its own package lists, nothing of the system's changed.

@@ -26,12 +26,9 @@
 #include <thread>
 #include <vector>
 
-// The packed game a test program was built to play (the Windows build's zip,
-// and the launcher that starts it under Wine), or none: the built binary.
-#ifndef PLUM_GAME_ZIP
-#define PLUM_GAME_ZIP ""
-#define PLUM_GAME_LAUNCHER ""
-#endif
+// The build names the packed game a test program plays in PLUM_GAME_ZIP (the
+// Windows build's zip) and PLUM_GAME_LAUNCHER (what starts it under Wine);
+// both are empty for a program that plays the binary built here.
 
 namespace {
 

@@ -195,7 +195,14 @@ async function launchWebKit({ deviceRatio } = {}) {
   const env = { ...process.env, DISPLAY: x.display, ...(deviceRatio ? { GDK_SCALE: String(deviceRatio) } : {}) };
   const server = spawn(webkitDriverPath, [`--port=${port}`, "--host=127.0.0.1"], { stdio: "ignore", env });
   const driverUrl = `http://127.0.0.1:${port}`;
-  await until(() => fetch(`${driverUrl}/status`).then((response) => response.ok), "WebKitWebDriver");
+  try {
+    await until(() => fetch(`${driverUrl}/status`).then((response) => response.ok), "WebKitWebDriver");
+  } catch (failure) {
+    // A driver that never answers must not keep the test, or its display, alive.
+    server.kill();
+    x.stop();
+    throw failure;
+  }
   const drivers = [];
   return {
     name: "webkit", sendsKeypad5NumLockOff: false, recordsConsoleInPage: true,

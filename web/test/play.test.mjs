@@ -248,8 +248,11 @@ test("the browser keeps its keys, uncancelled, and the game never hears them; Ta
 
 // The page's own set-up made to fail, in a copy of the site: one sentence on
 // the page, no endless "Loading…". Refusing only the device-pixel box (as
-// WebKit does) must not stop it.
-for (const { fault, planted, starts } of [
+// WebKit does) must not stop it. A host without the game's script is heard
+// of only as that one missing file.
+for (const { fault, planted = "", removed, says = "planted fault", starts } of [
+  { fault: "the game's script missing from the host", starts: false, removed: "plumvelderquisbanoth.js",
+    says: "its script did not load." },
   { fault: "a ResizeObserver that refuses every element", starts: false,
     planted: 'ResizeObserver.prototype.observe = function () { throw new TypeError("planted fault"); };' },
   { fault: "a ResizeObserver without the device-pixel box", starts: true,
@@ -265,6 +268,7 @@ for (const { fault, planted, starts } of [
     cpSync(site, copy, { recursive: true, filter: (path) => !/\.(gz|br)$/.test(path) });
     const pageHtml = readFileSync(join(copy, "index.html"), "utf8");
     writeFileSync(join(copy, "index.html"), pageHtml.replace("<script>", `<script>${planted}</script><script>`));
+    if (removed) rmSync(join(copy, removed));
     // Served from an origin of its own: a browser that keeps its cache and
     // service workers between pages (Firefox here) would show the real page.
     const plain = server;
@@ -277,8 +281,17 @@ for (const { fault, planted, starts } of [
         assert.equal(await text("#message"), "");
       } else {
         await waitInPage(() => document.getElementById("message").textContent !== "Loading…", null, "the set-up's end");
-        assert.equal(await text("#message"), "The game could not start in this browser: planted fault");
-        assert.equal(await page.evaluate(() => document.querySelectorAll('script[src]').length), 0, "no game loaded");
+        assert.equal(await text("#message"), `The game could not start in this browser: ${says}`);
+        if (!removed) {
+          assert.equal(await page.evaluate(() => document.querySelectorAll('script[src]').length), 0, "no game loaded");
+        } else {
+          await page.collect?.();
+          const heard = [...page.problems(), ...server.unanswered.splice(0)];
+          await page.close();
+          page = null;
+          assert.ok(heard.every((problem) => /404|Failed to load|Loading failed|plumvelderquisbanoth\.js/.test(problem)),
+                    `only the missing script heard of: ${JSON.stringify(heard)}`);
+        }
       }
     } finally {
       server.close();
