@@ -40,10 +40,10 @@ protected:
 };
 
 TEST_F(TenBitScreen, BlackIsBlackAndWhiteIsWhite) {
-    EXPECT_FALSE(has_8_bit_channels(format));
+    EXPECT_FALSE(is_in_the_games_format(format));
     EXPECT_EQ(word_in_format(format, 0xFF000000u), 0u) << "the game's own word is red there";
     EXPECT_EQ(word_in_format(format, 0xFFFFFFFFu), 0x3FFFFFFFu);
-    EXPECT_TRUE(has_8_bit_channels(screen->format)) << "the headless screen is the usual one";
+    EXPECT_TRUE(is_in_the_games_format(screen->format)) << "the headless screen is the usual one";
     EXPECT_EQ(word_in_format(screen->format, 0xFF000000u) & 0xFFFFFF, 0u);
 }
 
@@ -134,7 +134,7 @@ class OtherFormat : public GameTest, public ::testing::WithParamInterface<Format
 
 TEST_P(OtherFormat, FontDecodedIntoItShowsEveryGreyOfTheFont) {
     const SDL_PixelFormat format = format_of(GetParam());
-    EXPECT_FALSE(has_8_bit_channels(&format)) << "the game's own words would show other colours there";
+    EXPECT_FALSE(is_in_the_games_format(&format)) << "the game's own words would show other colours there";
     const Bytes file = real_font_bytes();
     SDL_Surface *decoded = font_from_bytes("bigfont.bmp", reinterpret_cast<const unsigned char *>(file.data()),
                                            file.size(), &format);

@@ -11,8 +11,8 @@ const int screen_height_px = 480;
 const int cell_px = 32;
 
 // Fills the rectangle with `pixel`, a colour 0xAARRGGBB: written unchanged into
-// every word on a screen of 8 bits a channel, through the screen's own format
-// on any other. The caller keeps the rectangle on the screen.
+// every word on a screen whose words are 0xAARRGGBB too, through the screen's
+// own masks on any other. The caller keeps the rectangle on the screen.
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel);
 
 // Copies font cell `index` (character code minus 32) whole to (x, y), clipped to the screen.

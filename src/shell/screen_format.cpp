@@ -56,7 +56,7 @@ uint32_t word_in_format(const SDL_PixelFormat *format, uint32_t colour) {
            channel_in_mask(colour & 0xFF, format->Bmask) | channel_in_mask(colour >> 24, format->Amask);
 }
 
-bool has_8_bit_channels(const SDL_PixelFormat *format) {
+bool is_in_the_games_format(const SDL_PixelFormat *format) {
     // Widths alone would pass a screen whose channels are in another order.
     const bool in_the_games_places =
         format->Rmask == 0x00FF0000u && format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
@@ -64,7 +64,7 @@ bool has_8_bit_channels(const SDL_PixelFormat *format) {
 }
 
 uint32_t screen_word(uint32_t colour) {
-    return has_8_bit_channels(screen->format) ? colour : word_in_format(screen->format, colour);
+    return is_in_the_games_format(screen->format) ? colour : word_in_format(screen->format, colour);
 }
 
 SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format) {

@@ -91,10 +91,10 @@ void warn_if_font_is_small(const char *name, const SDL_Surface *loaded);
 
 // Whether `format` is 32 bits in which red, green and blue take 8 bits each
 // in the places of the game's 0xAARRGGBB colours, which it then shows unchanged.
-bool has_8_bit_channels(const SDL_PixelFormat *format);
+bool is_in_the_games_format(const SDL_PixelFormat *format);
 
 // The word that shows the 0xAARRGGBB `colour` on the screen: the colour
-// itself on a screen of 8 bits a channel, else the colour through its masks.
+// itself on a screen in the game's format, else the colour through its masks.
 uint32_t screen_word(uint32_t colour);
 
 // The word that shows the 0xAARRGGBB `colour` in a 32-bit `format`, each

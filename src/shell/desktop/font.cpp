@@ -49,7 +49,7 @@ bool draws_something(const char *name, SDL_Surface *picture) {
 // can't be converted. Blits from a surface in the screen's own format are
 // plain copies, many times cheaper than converting every glyph every frame.
 SDL_Surface *in_format(SDL_Surface *picture, const SDL_PixelFormat *format, const char *name) {
-    SDL_Surface *converted = has_8_bit_channels(format)
+    SDL_Surface *converted = is_in_the_games_format(format)
                                  ? SDL_ConvertSurface(picture, const_cast<SDL_PixelFormat *>(format), SDL_SWSURFACE)
                                  : copy_in_format(picture, format);
     if (converted == nullptr) {

@@ -58,7 +58,7 @@ void choose_lock_defaults() {
 
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel) {
     lock_screen();
-    fill_words(plane_of(screen), x, y, w, h, pixel);
+    fill_words(plane_of(screen), x, y, w, h, screen_word(pixel));
 }
 
 void draw_glyph(int16_t x, int16_t y, int8_t index) {
