@@ -1,7 +1,8 @@
 // A real X display (Xvfb, or Xwayland under a Wayland compositor) with the
 // real game binary in a window on it, driven as a player drives it: key
 // presses through xdotool, the window read back through Xlib, and the window
-// manager's close request sent by hand.
+// closed by a close request sent as a window manager sends it, or, under a
+// compositor that draws frames, by pressing the frame's close button.
 #pragma once
 
 #include "support/process.hpp"
