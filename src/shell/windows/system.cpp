@@ -1,10 +1,31 @@
 // The system's part on Windows.
 #include "shell/system.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// Whether the open `file` may be read: a regular file of at most `most_bytes`
+// bytes, its size in `size`; says why not on standard error.
+bool may_be_read(const char *path, FILE *file, int64_t most_bytes, int64_t &size) {
+    struct _stat64 status;
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
+        return false;
+    }
+    size = status.st_size;
+    if (size <= most_bytes) return true;
+    std::fprintf(stderr, "Unable to load %s: it is %lld bytes, more than the %lld a font file may have\n", path,
+                 static_cast<long long>(size), static_cast<long long>(most_bytes));
+    return false;
+}
+
+}  // namespace
 
 void open_missing_standard_streams() {
     // A Windows program's standard streams are handles, not the numbers 0 to
@@ -12,21 +33,23 @@ void open_missing_standard_streams() {
 }
 
 unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count) {
+    // Opened once: what is checked is what SDL reads.
     FILE *file = std::fopen(path, "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
         return nullptr;
     }
-    // Read up to one byte more than a font may have, to tell a file that has more.
-    const size_t most = static_cast<size_t>(most_bytes);
-    auto *bytes = static_cast<unsigned char *>(std::malloc(most + 1));
-    count = bytes != nullptr ? std::fread(bytes, 1, most + 1, file) : 0;
+    int64_t size = 0;
+    unsigned char *bytes = nullptr;
+    if (may_be_read(path, file, most_bytes, size)) {
+        // One byte more than the file has, so that an empty file has a buffer too.
+        bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size) + 1));
+        if (bytes == nullptr) std::fprintf(stderr, "Unable to load %s: no memory for its %lld bytes\n", path,
+                                           static_cast<long long>(size));
+        if (bytes != nullptr) count = std::fread(bytes, 1, static_cast<size_t>(size), file);
+    }
     std::fclose(file);
-    if (bytes != nullptr && count <= most) return bytes;
-    std::fprintf(stderr, "Unable to load %s: it is larger than the %lld bytes a font file may have, or there is no"
-                 " memory for it\n", path, static_cast<long long>(most_bytes));
-    std::free(bytes);
-    return nullptr;
+    return bytes;
 }
 
 void set_environment_variable(const char *name, const char *value) {
