@@ -51,7 +51,7 @@ if [ $# -gt 0 ]; then
         [ -n "${dev_package[$asked]:-}" ] || { echo "$0: no implementation called $asked (classic, compat)" >&2; exit 2; }
     done
     implementations=$(for implementation in $implementations; do
-        [[ " $* " == *" $implementation "* ]] && echo "$implementation"
+        if [[ " $* " == *" $implementation "* ]]; then echo "$implementation"; fi
     done)
 fi
 # A release whose libsdl1.2debian is built from sdl12-compat (Debian 13) ships
