@@ -4,6 +4,7 @@
 // without text, as it does with no font file at all.
 #include "bmp_layout.hpp"
 #include "shell.hpp"
+#include "system.hpp"
 
 #include "game/machine.hpp"
 
@@ -90,10 +91,45 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
 // The font is one column of cells for the character codes 32 to 126.
 const int font_cell_count = 95;
 
+// The size of the opened `file` if it may be read: a regular file of at most
+// `most_bytes` bytes; -1, and why on standard error, if not.
+int64_t size_to_read(const char *path, OpenFile *file, int64_t most_bytes) {
+    const int64_t size = regular_file_size(file);
+    if (size < 0) {
+        std::fprintf(stderr, "Unable to load %s: it is not a regular file\n", path);
+        return -1;
+    }
+    if (size <= most_bytes) return size;
+    std::fprintf(stderr, "Unable to load %s: it is %lld bytes, more than the %lld a font file may have\n", path,
+                 static_cast<long long>(size), static_cast<long long>(most_bytes));
+    return -1;
+}
+
 }  // namespace
 
 const char font_file_name[] = "bigfont.bmp";
 const int64_t max_font_file_bytes = max_font_pixels * bytes_per_screen_pixel + (int64_t{1} << 20);
+
+unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count) {
+    // Opened only once: what is checked is what SDL reads, so a file swapped
+    // in meanwhile is never loaded.
+    OpenFile *file = open_for_reading(path);
+    if (file == nullptr) {
+        std::fprintf(stderr, "Unable to load %s: %s\n", path, std::strerror(errno));
+        return nullptr;
+    }
+    const int64_t size = size_to_read(path, file, most_bytes);
+    unsigned char *bytes = nullptr;
+    if (size >= 0) {
+        // One byte more than the file has, so that an empty file has a buffer too.
+        bytes = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(size) + 1));
+        if (bytes == nullptr) std::fprintf(stderr, "Unable to load %s: no memory for its %lld bytes\n", path,
+                                           static_cast<long long>(size));
+        if (bytes != nullptr) count = read_bytes(file, bytes, static_cast<size_t>(size));
+    }
+    close_file(file);
+    return bytes;
+}
 
 bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count) {
     BmpHeader header;

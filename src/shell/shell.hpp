@@ -77,6 +77,11 @@ extern const char font_file_name[];
 // The most bytes a font file may have (see font_file.cpp).
 extern const int64_t max_font_file_bytes;
 
+// The whole of the file at `path` if it is a regular file of at most
+// `most_bytes` bytes, read once from one opening, its `count` bytes to be
+// freed with std::free; null, and why on standard error, if not.
+unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count);
+
 // Whether the BMP headers at the start of a font file's `count` bytes claim a
 // picture SDL may be given (bytes too few or not a BMP are left to SDL, which
 // says what is wrong). Says why not on standard error.

@@ -10,10 +10,21 @@
 // Opens the null device on each of the standard streams that is closed.
 void open_missing_standard_streams();
 
-// The whole of the file at `path` if it is a regular file of at most
-// `most_bytes` bytes, read once from one opening, its `count` bytes to be
-// freed with std::free; null, and why on standard error, if not.
-unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count);
+// A file opened for reading, as the system holds it.
+struct OpenFile;
+
+// Opens the file at `path` for reading without waiting on it (a FIFO or a
+// terminal under that name must not block); null, errno saying why, if not.
+OpenFile *open_for_reading(const char *path);
+
+// The size in bytes of the opened `file` if it is a regular file, else -1.
+int64_t regular_file_size(OpenFile *file);
+
+// Reads up to `count` bytes of `file` into `bytes`; how many it read.
+size_t read_bytes(OpenFile *file, unsigned char *bytes, size_t count);
+
+// Closes `file`.
+void close_file(OpenFile *file);
 
 // Sets the environment variable `name` to `value`, replacing any it had.
 void set_environment_variable(const char *name, const char *value);
