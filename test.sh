@@ -22,8 +22,10 @@ packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu
     firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 install_test_dependencies "${packages[@]}"
-# The .deb's test installs it system-wide: asked for here, unless the system is to be left alone.
-may_change_system && export PLUM_SYSTEM_TESTS=1
+# The .deb's test installs it system-wide: asked for in build/'s run alone (not
+# left in the environment of what runs after), unless the system is to be left alone.
+system_tests=0
+may_change_system && system_tests=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # ---- The run's results: every suite runs even when an earlier one fails, and
@@ -121,11 +123,11 @@ print_summary() {
 
 heading "The suite in build/: headless, end-to-end, valgrind, package, browser"
 build_quietly build -DBUILD_TESTING=ON -DPLUM_MAINTAINER_CHECKS=ON
-run_suite build -j "$jobs"
+PLUM_SYSTEM_TESTS=$system_tests run_suite build -j "$jobs"
 
 heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/"
 build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
-run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|debian13|windows'
+run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|system|debian13|windows'
 
 heading "A bounded fuzzing run, in build-fuzz/"
 CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF

@@ -69,5 +69,5 @@ for implementation in $implementations; do
     # A folder of its own: CMake keeps the SDL it found in its cache.
     rm -rf "build-sdl-$implementation"
     build_in "build-sdl-$implementation" -DBUILD_TESTING=ON -DPLUM_FONT_TOOL=OFF
-    ctest --test-dir "build-sdl-$implementation" --no-tests=error --output-on-failure -j "$jobs" -LE 'valgrind|package|browser|windows|debian13'
+    ctest --test-dir "build-sdl-$implementation" --no-tests=error --output-on-failure -j "$jobs" -LE 'valgrind|package|system|browser|windows|debian13'
 done
