@@ -28,10 +28,17 @@ system_tests=0
 may_change_system && system_tests=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Under CI=true every test must be built and run: a group of tests that the
+# configure would leave out for want of a tool fails it, and a skip is a failure.
+require_all=OFF
+[ "${CI:-}" = true ] && require_all=ON
+
 # ---- The run's results: every suite runs even when an earlier one fails, and
-# the run ends with why each skipped test was skipped, which tests failed,
-# and one line over every suite: "N passed, N failed, N skipped".
+# the run ends with the groups of tests left out and why, why each skipped
+# test was skipped, which tests failed, and one line over every suite:
+# "N passed, N failed, N skipped".
 suite_results=()
+suite_folders=()
 
 # A heading over each suite.
 heading() {
@@ -53,6 +60,7 @@ run_suite() {
     local results=$PWD/$folder/Testing/suite-results.xml
     rm -f "$results"
     suite_results+=("$results")
+    suite_folders+=("$folder")
     ctest --test-dir "$folder" --no-tests=error --output-on-failure --output-junit "$results" "$@" 2>&1 |
         tidy_report || true
     has_test_cases "$results" || say_why_no_tests "$folder"
@@ -69,7 +77,16 @@ say_why_no_tests() {
     cmake -S . -B "$1" 2>&1 | grep -E 'tests are off|missing:' | sed 's/^-- /    /' | fold -s -w 100 || true
 }
 
-# Prints the skipped tests with their reasons, the failed ones, and the totals; fails if any test failed.
+# Prints the groups of tests each suite's configure left out, and why.
+print_left_out() {
+    local folder
+    for folder in "${suite_folders[@]}"; do
+        sed "s|^|left out in $folder/: |" "$folder/left-out-tests.txt" 2>/dev/null || true
+    done
+}
+
+# Prints the skipped tests with their reasons, the failed ones, and the totals;
+# fails if any test failed (or, under CI=true, skipped).
 print_summary() {
     local results
     for results in "${suite_results[@]}"; do
@@ -78,7 +95,7 @@ print_summary() {
         else
             echo "<testcase name=\"(no tests were built in ${results%/Testing/suite-results.xml})\" status=\"fail\">"
         fi
-    done | awk '
+    done | awk -v skips_fail="$require_all" '
         function unescape(s) {
             gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'"'"'", s)
             gsub(/&amp;/, "\\&", s)
@@ -94,9 +111,13 @@ print_summary() {
         function finish() {
             if (test == "") return
             if (status == "run") passed++
-            else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled")) {
+            else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled") && skips_fail != "ON") {
                 skipped++
                 skips = skips "skipped: " test " (" (reason != "" ? reason : message) ")\n"
+            } else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled")) {
+                failed++
+                failures = failures "failed: " test " (skipped, and under CI=true a skip is a failure: " \
+                    (reason != "" ? reason : message) ")\n"
             } else {
                 failed++
                 failures = failures "failed: " test (message != "" ? " (" message ")" : "") "\n"
@@ -122,16 +143,21 @@ print_summary() {
 }
 
 heading "The suite in build/: headless, end-to-end, valgrind, package, browser"
-build_quietly build -DBUILD_TESTING=ON -DPLUM_MAINTAINER_CHECKS=ON
+system_tests_built=OFF
+[ "$system_tests" = 1 ] && system_tests_built=ON
+build_quietly build -DBUILD_TESTING=ON -DPLUM_MAINTAINER_CHECKS=ON -DPLUM_REQUIRE_ALL_TESTS=$require_all \
+    -DPLUM_SYSTEM_TESTS=$system_tests_built
 PLUM_SYSTEM_TESTS=$system_tests run_suite build -j "$jobs"
 
 heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/"
-build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF
+build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF -DPLUM_REQUIRE_ALL_TESTS=$require_all
 run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|system|debian13|windows'
 
 heading "A bounded fuzzing run, in build-fuzz/"
-CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF
+CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF \
+    -DPLUM_REQUIRE_ALL_TESTS=$require_all
 run_suite build-fuzz -j 2  # the two fuzzers side by side
 
 heading "Over every suite"
+print_left_out | fold -s -w 100
 print_summary | fold -s -w 100

@@ -20,11 +20,11 @@ check=$(realpath "${1:-$here/../tools/check_debian13.sh}")
 shift $(($# > 0))
 only=("$@")
 . "$here/../tools/poll.sh"
+. "$here/support/skip.sh"
 if [ "${PLUM_DEBIAN13_CHECK_TESTS:-}" != 1 ]; then
-    echo "skipped: it runs the Debian 13 check as root and mounts the host's folders; set PLUM_DEBIAN13_CHECK_TESTS=1"
-    exit 77
+    skip_test "it runs the Debian 13 check as root and mounts the host's folders; set PLUM_DEBIAN13_CHECK_TESTS=1"
 fi
-[ "$(id -u)" -eq 0 ] || { echo "skipped: the Debian 13 check needs root"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip_test "the Debian 13 check needs root"
 cache=$(realpath -m "${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}")
 work=$(mktemp -d /var/tmp/plum-check-cleanup-XXXXXX)
 

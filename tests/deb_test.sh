@@ -3,22 +3,20 @@
 # under Xvfb from another folder (the end-to-end binary's InstalledGame test),
 # and removes the package again. It changes the system, so it runs only when
 # asked for with PLUM_SYSTEM_TESTS=1 (./test.sh and CI ask); needs root and
-# apt; skipped (77) otherwise.
+# apt; skipped otherwise.
 set -euo pipefail
+. "$(dirname "$0")/support/skip.sh"
 build=$1
 e2e=$2
 if [ "${PLUM_SYSTEM_TESTS:-}" != 1 ]; then
-    echo "skipped: installs the .deb system-wide; runs only with PLUM_SYSTEM_TESTS=1 (as ./test.sh runs it)"
-    exit 77
+    skip_test "installs the .deb system-wide; runs only with PLUM_SYSTEM_TESTS=1 (as ./test.sh runs it)"
 fi
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "skipped: installing a package needs root and apt-get"
-    exit 77
+    skip_test "installing a package needs root and apt-get"
 fi
 # Removing it afterwards would take away a package that was here before.
 if dpkg-query -W -f='${Status}' plumvelderquisbanoth 2>/dev/null | grep -q "install ok installed"; then
-    echo "skipped: plumvelderquisbanoth is already installed on this machine, and the test would remove it"
-    exit 77
+    skip_test "plumvelderquisbanoth is already installed on this machine, and the test would remove it"
 fi
 # Another apt or dpkg may hold the lock for a while: wait for it rather than fail.
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }

@@ -1,4 +1,5 @@
-# Shared by play.sh and test.sh: installs missing Debian packages and builds.
+# What the scripts share (play.sh, test.sh, .ci/ and the tools): installing
+# missing Debian packages, building, and copying the sources.
 # Sourced, not run; expects to be in the repository's top folder.
 
 # Runs a command as root: directly when we are root, through sudo otherwise.
@@ -134,14 +135,17 @@ build_quietly() {
     fi
 }
 
-# Configures (cheap when nothing changed) and builds what is out of date in folder $1.
+# Configures (cheap when nothing changed) and builds what is out of date in
+# folder $1, with the further CMake arguments; no test group is required
+# unless they say so. Each step's failure is this function's (callers test it
+# in an if, where set -e does not reach).
 build_in() {
     local folder=$1
     shift
     local werror=OFF
     [ "${CI:-}" = "true" ] && werror=ON
-    cmake -S . -B "$folder" -DPLUM_WERROR=$werror "$@" >/dev/null
-    cmake --build "$folder" -j "$(nproc 2>/dev/null || echo 2)"
+    cmake -S . -B "$folder" -DPLUM_WERROR=$werror -DPLUM_REQUIRE_ALL_TESTS=OFF "$@" >/dev/null || return 1
+    cmake --build "$folder" -j "$(nproc 2>/dev/null || echo 2)" || return 1
 }
 
 # Copies the files of this checkout (with any uncommitted changes, without

@@ -1,17 +1,16 @@
 #!/bin/sh
 # Runs the rules tests cross-built for Windows ($1, plum_rules_tests.exe) under
 # Wine: every test must pass, as GoogleTest's own summary says; Wine's exit
-# status alone would also pass a program that never ran. Skips (77), saying
+# status alone would also pass a program that never ran. Skips, saying
 # why, where Wine or the program is missing.
 set -u
+. "$(dirname "$0")/../support/skip.sh"
 program=$1
 if ! command -v wine >/dev/null 2>&1; then
-    echo "skipped: wine is missing (Debian: wine wine64; tools/build_windows.sh installs them)"
-    exit 77
+    skip_test "wine is missing (Debian: wine wine64; tools/build_windows.sh installs them)"
 fi
 if [ ! -f "$program" ]; then
-    echo "skipped: no $program (PLUM_WINDOWS_TESTS=1 tools/build_windows.sh builds it)"
-    exit 77
+    skip_test "no $program (PLUM_WINDOWS_TESTS=1 tools/build_windows.sh builds it)"
 fi
 # Into a file, not a pipe: the services Wine starts for a prefix's first
 # program would hold a pipe open, and this script would wait for them.

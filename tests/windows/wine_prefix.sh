@@ -2,7 +2,7 @@
 # The Wine tests' one prefix: `wine_prefix.sh PREFIX ZIP RULES_EXE` makes it
 # afresh in folder PREFIX, once per run, and keeps a Wine server up for it
 # until the run's last test stops it with `wine_prefix.sh PREFIX stop`.
-# Skips (77), saying why, where Wine is missing or there is nothing to run.
+# Skips, saying why, where Wine is missing or there is nothing to run.
 #
 # The server's desktop (Wine's explorer.exe, which every program of the
 # prefix shares) is started here on an X server of its own that lives as long
@@ -10,11 +10,11 @@
 # the no-display case), it would have none, and no later game could open a
 # window; started by a game, it would end with that game's X server.
 set -eu
+. "$(dirname "$0")/../support/skip.sh"
 prefix=$1
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
-    echo "skipped: wine is missing (Debian: wine wine64; tools/build_windows.sh installs them)"
-    exit 77
+    skip_test "wine is missing (Debian: wine wine64; tools/build_windows.sh installs them)"
 fi
 
 # Ends the server and the desktop's X server, if they run.
@@ -28,10 +28,9 @@ if [ "${2:-}" = stop ]; then
     exit 0
 fi
 if [ ! -f "$2" ] && [ ! -f "$3" ]; then
-    echo "skipped: nothing to run under Wine: no $2 and no $3 (tools/build_windows.sh builds them)"
-    exit 77
+    skip_test "nothing to run under Wine: no $2 and no $3 (tools/build_windows.sh builds them)"
 fi
-command -v Xvfb >/dev/null 2>&1 || { echo "skipped: Xvfb is missing (Debian: xvfb)"; exit 77; }
+command -v Xvfb >/dev/null 2>&1 || skip_test "Xvfb is missing (Debian: xvfb)"
 stop
 rm -rf "$prefix"
 # Without a display Wine asks nobody anything (no Mono, no Gecko to install).

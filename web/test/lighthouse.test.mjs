@@ -12,16 +12,14 @@ import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { serveSite } from "./harness.mjs";
+import { skip } from "./skip.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const chromePath = process.env.CHROME_PATH ?? process.env.CHROMIUM ?? "/usr/bin/chromium";
 const missing = [];
 if (!existsSync(resolve(here, "../node_modules/lighthouse"))) missing.push("web/node_modules/lighthouse (from npm: cd web && npm ci)");
 if (!existsSync(chromePath)) missing.push(`${chromePath} (Debian: chromium)`);
-if (missing.length > 0) {
-  console.log(`skipped: the Lighthouse audit needs ${missing.join(", ")}`);
-  process.exit(77);
-}
+if (missing.length > 0) skip(`the Lighthouse audit needs ${missing.join(", ")}`);
 const { default: lighthouse } = await import("lighthouse");
 const { default: desktopConfig } = await import("lighthouse/core/config/desktop-config.js");
 const chromeLauncher = await import("chrome-launcher");

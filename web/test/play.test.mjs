@@ -13,6 +13,7 @@ import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { site, scratch, serveSite, waitForCanvas, blank, at, appearMs, largestBox } from "./harness.mjs";
 import { engineNames, missingFor, launchEngine, consoleRecorder, Key, press } from "./engines.mjs";
+import { skip } from "./skip.mjs";
 
 const engineName = process.env.ENGINE ?? "chromium";
 assert.ok(engineNames.includes(engineName), `ENGINE is one of ${engineNames}`);
@@ -21,10 +22,7 @@ const missing = [...missingFor(engineName),
   ...[{ firefox: "puppeteer-core", webkit: "selenium-webdriver" }[engineName]].filter(Boolean)
     .filter((name) => !existsSync(resolve(here, "../node_modules", name)))
     .map((name) => `web/node_modules/${name} (from npm: cd web && npm ci)`)];
-if (missing.length > 0) {
-  console.log(`skipped: the page in ${engineName} needs ${missing.join(", ")}`);
-  process.exit(77);
-}
+if (missing.length > 0) skip(`the page in ${engineName} needs ${missing.join(", ")}`);
 
 let server, browser, page;
 before(async () => {
