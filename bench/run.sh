@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
+. tools/x_display.sh
 require_build_packages
 require_packages libbenchmark-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF
@@ -15,22 +16,12 @@ repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
 echo "== SDL's dummy video driver"
 SDL_VIDEODRIVER=dummy "$bench" "${repetitions[@]}" "$@"
 
-# Starts Xvfb with one screen of the given size; sets display and xvfb_pid.
-start_xvfb() {
-    local fifo
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$fifo" 2>/dev/null &
-    xvfb_pid=$!
-    read -r display <"$fifo"  # Xvfb writes its display number once it is ready
-    rm -f "$fifo"
-}
 
 echo
 echo "== a whole pass in a real X window (Xvfb, depth 24)"
-start_xvfb 640x480x24
+start_xvfb 640x480x24 -noreset
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$bench" "${repetitions[@]}" --benchmark_filter=BM_pass
+DISPLAY="$xvfb_display" SDL_VIDEODRIVER=x11 "$bench" "${repetitions[@]}" --benchmark_filter=BM_pass
 kill "$xvfb_pid"
 
 echo
@@ -43,5 +34,5 @@ if [ "$(pkg-config --modversion sdl | cut -d. -f3)" -ge 50 ]; then
     echo "The system's SDL 1.2 is the compatibility layer itself: there is no classic library to compare with."
     exit 0
 fi
-start_xvfb 3840x2160x24
-DISPLAY=":$display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"
+start_xvfb 3840x2160x24 -noreset
+DISPLAY="$xvfb_display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"

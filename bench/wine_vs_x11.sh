@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
+. tools/x_display.sh
 rounds=${1:-7}
 require_packages libbenchmark-dev xvfb twm wine wine64
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
@@ -24,11 +25,8 @@ wineserver -w
 # A server kept up, as on a desktop where Wine already runs: the first frame
 # then counts the program's own start, not the server's and its services'.
 wineserver -p </dev/null >/dev/null 2>&1
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-read -r number <"$work/display"  # written once Xvfb accepts clients
-export DISPLAY=:$number
+start_xvfb 800x600x24 -noreset
+export DISPLAY=$xvfb_display
 printf 'RandomPlacement\nNoGrabServer\n' >"$work/.twmrc"
 HOME=$work twm </dev/null >/dev/null 2>&1 &
 twm_pid=$!

@@ -12,6 +12,7 @@ folder=$2
 read_screen=$3
 suppressions=$4
 . "$(dirname "$0")/../tools/poll.sh"
+. "$(dirname "$0")/../tools/x_display.sh"
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -52,12 +53,11 @@ title_shown() {
 
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
-# Xvfb writes its display number once it accepts connections; -noreset keeps
-# it from resetting whenever its last client (a probe, xdotool) disconnects.
-Xvfb -displayfd 3 -screen 0 640x480x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 30 test -s "$work/display"
-display=:$(head -1 "$work/display")
+# -noreset keeps Xvfb from resetting whenever its last client (a probe,
+# xdotool) disconnects.
+xvfb_log=$work/xvfb.log
+start_xvfb 640x480x24 -noreset || fail "Xvfb did not start: $(cat "$xvfb_log")"
+display=$xvfb_display
 
 cd "$folder"
 # The symbols of libraries unloaded before the exit are kept (the

@@ -8,6 +8,7 @@
 #   with_a_display.sh COMMAND...
 set -uo pipefail
 . "$(dirname "$0")/../tools/poll.sh"
+. "$(dirname "$0")/../tools/x_display.sh"
 work=$(mktemp -d)
 xvfb_pid=
 
@@ -23,10 +24,8 @@ fail() {
     exit 1
 }
 
-# Xvfb writes its display number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb to start" 30 test -s "$work/display"
-DISPLAY=:$(head -1 "$work/display") env -u DBUS_SESSION_BUS_ADDRESS "$@"
+xvfb_log=$work/xvfb.log
+start_xvfb 1920x1080x24 -noreset || fail "Xvfb did not start: $(cat "$xvfb_log")"
+DISPLAY=$xvfb_display env -u DBUS_SESSION_BUS_ADDRESS "$@"
 status=$?
 exit "$status"

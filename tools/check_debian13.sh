@@ -22,6 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
 . tools/poll.sh
+. tools/x_display.sh
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null 2>&1 || { echo "tools/check_debian13.sh needs root (debootstrap, chroot, mount)" >&2; exit 1; }
     exec sudo --preserve-env=CI,PLUM_DEBIAN13_CACHE "$0" "$@"
@@ -200,10 +201,9 @@ game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # window must show the title and close on Escape, with status 0.
 play_in_root() {
     echo "== ./play.sh (installs the build tools and SDL, builds, plays)"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_for "Xvfb to start" 30 test -s "$work/display"
-    display=:$(head -1 "$work/display")
+    xvfb_log=$work/xvfb.log
+    start_xvfb 1024x768x24 -noreset || fail "Xvfb did not start"
+    display=$xvfb_display
     (DISPLAY=$display in_root bash -c "cd $clone && exec ./play.sh") >"$work/play.log" 2>&1 &
     game_pid=$!
     wait_for "the game's window (./play.sh installs and builds first)" 1800 window_drawn
@@ -236,10 +236,11 @@ check_play_title() {
 
 # A desktop's X server for ./test.sh, an Xvfb of this host at a desktop's size; its display in desktop_display.
 start_desktop_display() {
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$work/desktop-display" 2>"$work/desktop-xvfb.log" &
-    desktop_pid=$!
-    wait_for "the desktop's Xvfb to start" 30 test -s "$work/desktop-display"
-    desktop_display=:$(head -1 "$work/desktop-display")
+    xvfb_log=$work/desktop-xvfb.log
+    start_xvfb 1920x1080x24 -noreset || fail "the desktop's Xvfb did not start"
+    desktop_pid=$xvfb_pid
+    desktop_display=$xvfb_display
+    xvfb_pid=
 }
 
 stop_desktop_display() {

@@ -242,27 +242,60 @@ std::string run_on_display(const std::string &display, const std::string &comman
     return capture_command("DISPLAY=" + display + " " + command);
 }
 
+namespace {
+
+// Whether the Xvfb of `pid` holds display `number`: its lock file names it,
+// and it listens on the display's socket.
+bool holds_display(pid_t pid, int number) {
+    const std::string lock = file_text("/tmp/.X" + std::to_string(number) + "-lock");
+    const bool ours = lock.find_first_not_of(' ') != std::string::npos &&
+                      std::stol(lock.substr(lock.find_first_not_of(' '))) == pid;
+    return ours && std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+// Whether any X server may hold display `number`: a lock file or a socket says so.
+bool display_taken(int number) {
+    return std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
+}
+
+}  // namespace
+
+// The display is named, never left to the server (-displayfd): a server keeps
+// its lock file only on a display it was given, and Weston's Xwayland takes a
+// display with no lock file for a free one. Another test that tries the same
+// display first makes this one's server end at once, and the next is tried.
 XServer::XServer(int width_px, int height_px, int depth) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
-        std::string size = std::to_string(width_px) + "x" + std::to_string(height_px) + "x" + std::to_string(depth);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-noreset", "-nolisten",
-               "tcp", static_cast<char *>(nullptr));
-        _exit(127);
+    // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
+    const std::string size = std::to_string(width_px) + "x" + std::to_string(height_px) + "x" + std::to_string(depth);
+    for (int number = 100; number < 400; ++number) {
+        if (display_taken(number)) continue;
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            const std::string name = ":" + std::to_string(number);
+            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", size.c_str(), "-noreset", "-nolisten", "tcp",
+                   static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool ended = false;
+        while (!(ended = waitpid(pid_, nullptr, WNOHANG) == pid_) && std::chrono::steady_clock::now() < deadline) {
+            if (holds_display(pid_, number)) {
+                display_ = ":" + std::to_string(number);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not listening yet
+        }
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
     }
-    close(fds[1]);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
+    pid_ = -1;
+    throw std::runtime_error("Xvfb did not start on any display from :100 to :399");
 }
 
 XServer::~XServer() {

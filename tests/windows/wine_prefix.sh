@@ -11,6 +11,7 @@
 # window; started by a game, it would end with that game's X server.
 set -eu
 . "$(dirname "$0")/../support/skip.sh"
+. "$(dirname "$0")/../../tools/x_display.sh"
 prefix=$1
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 if ! command -v wine >/dev/null 2>&1 || ! command -v wineserver >/dev/null 2>&1; then
@@ -39,16 +40,10 @@ env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" wineboot
 # The registry is written when the server ends: until then the prefix is half
 # made, and every program in it waits for services that never start.
 wineserver -w
-# The desktop's X server, on a display number of its own choosing (written once it
-# accepts clients), as large as the tests' own: Wine takes the screen's size from it.
-Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp </dev/null >"$prefix.display" 2>/dev/null &
-echo $! >"$prefix.xvfb"
-tries=0
-until [ -s "$prefix.display" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 100 ] || { echo "Xvfb did not start"; exit 1; }
-    sleep 0.1  # polled: Xvfb writes its number when it is up
-done
+# The desktop's X server, as large as the tests' own: Wine takes the screen's size from it.
+start_xvfb 800x600x24 || { echo "Xvfb did not start"; exit 1; }
+echo "$xvfb_pid" >"$prefix.xvfb"
+echo "${xvfb_display#:}" >"$prefix.display"
 # A server kept up between the games, and its desktop on that display (with
 # none of this script's output open, or ctest would wait for them).
 wineserver -p </dev/null >/dev/null 2>&1
