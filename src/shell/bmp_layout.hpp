@@ -12,9 +12,10 @@ const int info_bytes_at = 14;
 const int core_info_bytes = 12;
 const int core_width_at = 18;
 const int core_height_at = 20;
+const int core_bits_per_pixel_at = 24;
 // Every later layout's width and height: signed 32-bit numbers, the height
 // negative for a picture stored top row first.
 const int width_at = 18;
 const int height_at = 22;
-// The depth: 2 bytes.
+// The depth, in bits a pixel: 2 bytes, in every layout.
 const int bits_per_pixel_at = 28;

@@ -8,7 +8,6 @@
 
 #include "game/machine.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cerrno>
 #include <cstdint>
@@ -25,9 +24,18 @@ namespace {
 // 4 bytes a pixel. So a header may claim at most 8 Mi pixels: 32 MiB in the
 // screen's format, 32 times the font that ships, loaded in a moment; and the
 // file may hold at most those bytes and 1 MiB more for its headers, palette
-// and any gap before the pixels, since it is read whole into memory.
+// and any gap before the pixels, since it is read whole into memory. SDL's
+// own picture takes no more bytes than that either, as long as its depth is
+// one a BMP has, of 4 bytes a pixel at most: SDL allocates a picture of
+// whatever depth the header claims, and a claim of 256 bits a pixel would
+// make a picture within the pixels' bound cost 177 MB.
 const int64_t max_font_pixels = int64_t{8} << 20;
 const int64_t bytes_per_screen_pixel = 4;
+const int64_t max_font_picture_bytes = max_font_pixels * bytes_per_screen_pixel;
+
+// The depths a BMP's pixels come in, in bits a pixel; SDL reads these (the
+// classic library all but 2).
+const uint32_t bmp_depths[] = {1, 2, 4, 8, 16, 24, 32};
 
 // What a BMP's first bytes say, read at the offsets SDL's loader reads them.
 struct BmpHeader {
@@ -35,6 +43,7 @@ struct BmpHeader {
     uint32_t info_bytes;    // the size of the second header, which tells its layout
     int64_t width_px;
     int64_t height_px;      // negative for a picture stored top row first
+    uint32_t bits_per_pixel;
 };
 
 // The little-endian number of `count` bytes at `bytes`.
@@ -51,15 +60,27 @@ bool parse_bmp_header(const unsigned char *bytes, long count, BmpHeader &header)
     header.pixel_offset = little_endian(bytes + pixel_offset_at, 4);
     header.info_bytes = little_endian(bytes + info_bytes_at, 4);
     if (header.info_bytes == core_info_bytes) {
+        if (count < core_bits_per_pixel_at + 2) return false;
         header.width_px = little_endian(bytes + core_width_at, 2);
         header.height_px = little_endian(bytes + core_height_at, 2);
+        header.bits_per_pixel = little_endian(bytes + core_bits_per_pixel_at, 2);
         return true;
     }
-    if (count < height_at + 4) return false;
+    if (count < bits_per_pixel_at + 2) return false;
     header.width_px = static_cast<int32_t>(little_endian(bytes + width_at, 4));
     header.height_px = static_cast<int32_t>(little_endian(bytes + height_at, 4));
+    header.bits_per_pixel = little_endian(bytes + bits_per_pixel_at, 2);
     return true;
 }
+
+// Whether `bits` is a depth a BMP's pixels come in.
+bool is_bmp_depth(uint32_t bits) {
+    for (uint32_t depth : bmp_depths) {
+        if (bits == depth) return true;
+    }
+    return false;
+}
+
 
 // Whether the headers describe a picture SDL may be given; says why not on standard error.
 bool header_may_be_loaded(const char *path, const BmpHeader &header) {
@@ -71,11 +92,16 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
                      static_cast<long long>(header.width_px), static_cast<long long>(header.height_px));
         return false;
     }
+    if (!is_bmp_depth(header.bits_per_pixel)) {
+        std::fprintf(stderr, "Unable to load %s: its header claims %u bits a pixel, a depth no BMP has\n", path,
+                     static_cast<unsigned>(header.bits_per_pixel));
+        return false;
+    }
     if (header.width_px * rows > max_font_pixels) {
         std::fprintf(stderr, "Unable to load %s: its header claims %lldx%lld pixels, more than the %lld (%lld MiB in"
                      " the screen's format) a font may have\n", path, static_cast<long long>(header.width_px),
                      static_cast<long long>(header.height_px), static_cast<long long>(max_font_pixels),
-                     static_cast<long long>(max_font_pixels * bytes_per_screen_pixel >> 20));
+                     static_cast<long long>(max_font_picture_bytes >> 20));
         return false;
     }
     if (header.pixel_offset < file_header_bytes + static_cast<uint64_t>(header.info_bytes)) {
@@ -108,7 +134,7 @@ int64_t size_to_read(const char *path, OpenFile *file, int64_t most_bytes) {
 }  // namespace
 
 const char font_file_name[] = "bigfont.bmp";
-const int64_t max_font_file_bytes = max_font_pixels * bytes_per_screen_pixel + (int64_t{1} << 20);
+const int64_t max_font_file_bytes = max_font_picture_bytes + (int64_t{1} << 20);
 
 unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count) {
     // Opened only once: what is checked is what SDL reads, so a file swapped

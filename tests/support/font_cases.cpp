@@ -107,17 +107,20 @@ const std::vector<FontCase> &font_cases() {
          FileKind::regular, true},
         {"pixels_at_offset_0", [](const Picture &) { return with_field(real_font_bytes(), pixel_offset_at, 0, 4); },
          "Unable to load bigfont.bmp: its header puts the pixels at byte 0", false, false},
-        // Depths that one library loads into a picture that draws nothing and
-        // the other refuses.
+        // Depths no BMP has, refused before SDL sees them: one library would
+        // load this into a picture that draws nothing, the other refuse it.
         {"bits_per_pixel_65535", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 65535, 2); },
-         "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 255 bits", false, false, FileKind::regular, false,
-         "Unable to load bigfont.bmp: "},
+         "Unable to load bigfont.bmp: its header claims 65535 bits a pixel, a depth no BMP has", false, false},
         // Kept by the classic library as 8 bits with no palette, which its
         // conversion to the screen's format would read through.
         {"bits_per_pixel_32776",
          [](const Picture &f) { return with_field(bmp_from_font(f, 32, 3040, 8), bits_per_pixel_at, 32776, 2); },
-         "Unable to use bigfont.bmp: it loads as 32x3040 pixels of 8 bits", false, false, FileKind::regular, false,
-         "Unable to load bigfont.bmp: "},
+         "Unable to load bigfont.bmp: its header claims 32776 bits a pixel, a depth no BMP has", false, false},
+        // Within the bound on pixels, but SDL would allocate 32 bytes for
+        // each of them: 177 MB, where a font may take 32 MiB.
+        {"bits_per_pixel_256_over_1824_columns",
+         [](const Picture &) { return with_field(with_field(real_font_bytes(), width_at, 1824, 4), bits_per_pixel_at, 256, 2); },
+         "Unable to load bigfont.bmp: its header claims 256 bits a pixel, a depth no BMP has", false, false},
         {"bits_per_pixel_2", [](const Picture &) { return with_field(real_font_bytes(), bits_per_pixel_at, 2, 2); },
          "Unable to load bigfont.bmp: ", false, false, FileKind::regular, false,
          "Unable to use bigfont.bmp: all its pixels are one colour"},
