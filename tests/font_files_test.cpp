@@ -96,8 +96,11 @@ TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     InvariantChecker checker;
     int32_t now_ms = 1000;
     for (int32_t key : {key_space, int32_t{'7'}, key_backspace}) frame(now_ms += 10, key);
-    while (game.phase == Phase::Playing) {
-        checker.before_frame(now_ms += 50);  // a whole game in a few hundred frames, each checked
+    // A whole game in a few hundred frames, each checked; a game still going
+    // after ten minutes will never end.
+    for (const int32_t give_up_ms = now_ms + 600000; game.phase == Phase::Playing;) {
+        ASSERT_LT(now_ms, give_up_ms) << "the game never ended";
+        checker.before_frame(now_ms += 50);
         frame(now_ms);
         ASSERT_EQ(checker.after_frame(), "");
     }

@@ -12,7 +12,7 @@ protected:
     // Plays an untouched game to its end; gives the tick count of the last frame.
     int32_t play_untouched_game(int32_t from_ms) {
         int32_t now_ms = from_ms;
-        while (game.phase == Phase::Playing) frame(now_ms += 10);
+        frames_while([] { return game.phase == Phase::Playing; }, now_ms);
         return now_ms;
     }
 };
@@ -57,7 +57,7 @@ TEST_F(GameOver, NoTimePassesAndOnlySpaceActs) {
 TEST_F(GameOver, SpaceBeforeTheGameOverFrameIsSpentOnPlay) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (std::strlen(game.target) < 21) frame(now_ms += 10);
+    frames_while([] { return std::strlen(game.target) < 21; }, now_ms);
     frame(now_ms += 10, key_space);  // this frame ends the game, and consumes the space
     EXPECT_EQ(game.phase, Phase::GameOver);
     frame(now_ms += 10);

@@ -27,7 +27,10 @@ protected:
     int32_t lose_and_restart() {
         EXPECT_EQ(checked_frame(start_ms, key_space), "");
         int32_t now_ms = start_ms;
-        while (game.phase == Phase::Playing && !HasFailure()) EXPECT_EQ(checked_frame(now_ms += 10), "");
+        for (const int32_t give_up_ms = now_ms + 600000; game.phase == Phase::Playing && !HasFailure();) {
+            EXPECT_LT(now_ms, give_up_ms) << "the game never ended";
+            EXPECT_EQ(checked_frame(now_ms += 10), "");
+        }
         EXPECT_EQ(game.speed, 160);
         EXPECT_EQ(checked_frame(now_ms += 10, key_space), "");
         EXPECT_EQ(game.speed, 91);

@@ -49,11 +49,14 @@ protected:
     // Starts a fresh game just before the clock wraps at `wrap` and leaves it
     // alone across: digits must keep arriving, and the speed keep growing.
     void play_across(uint32_t wrap) {
-        while (game.phase == Phase::Playing && !HasFatalFailure()) checked_frame(ticks_plus(now, 10), no_key);
+        for (int frames = 0; game.phase == Phase::Playing && !HasFatalFailure(); ++frames) {
+            ASSERT_LT(frames, 60000) << "the game in progress was still going after ten minutes";
+            checked_frame(ticks_plus(now, 10), no_key);
+        }
         ASSERT_GT(ticks_after(ticks_from_clock(wrap - 100), now), 0) << "the game in progress ended in time";
         checked_frame(ticks_from_clock(wrap - 100), key_space);
         ASSERT_EQ(game.phase, Phase::Playing);
-        while (ticks_after(ticks_from_clock(wrap), now) > 0) checked_frame(ticks_plus(now, 10), no_key);
+        while (ticks_after(ticks_from_clock(wrap), now) > 0 && !HasFatalFailure()) checked_frame(ticks_plus(now, 10), no_key);
         size_t digits_at_wrap = std::strlen(game.target);
         int32_t speed_at_wrap = game.speed;
         // The second digit is due 1000 ms after the start, the first growth of speed 10 ms later.

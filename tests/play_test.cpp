@@ -18,10 +18,11 @@ protected:
     // Steps one frame per step until `count` digits wait; gives the step count at each arrival.
     std::vector<int> arrival_steps(int count) {
         std::vector<int> steps;
-        for (int step = 1; target_length() < count; ++step) {
-            frame(start_ms + 10 * step);
-            if (target_length() > static_cast<int>(steps.size())) steps.push_back(step);
-        }
+        int32_t now_ms = start_ms;
+        frames_while([&] {
+            if (target_length() > static_cast<int>(steps.size())) steps.push_back((now_ms - start_ms) / 10);
+            return target_length() < count;
+        }, now_ms);
         return steps;
     }
 };
@@ -92,7 +93,7 @@ TEST_F(Play, LongStallStopsAtThe21stDigitAndEndsTheGameInThatFrame) {
 TEST_F(Play, StallThatEndsBeforeTheNextDigitPlaysOnAndTheNextFrameEndsTheGame) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (target_length() < 20) frame(now_ms += 10);
+    frames_while([] { return target_length() < 20; }, now_ms);
     // One frame over the 21st digit's arrival, ending a step short of the next.
     const int32_t until_next_digit_ms = game.digit_countdown_ms + game.digit_interval_ms;
     frame(now_ms += until_next_digit_ms - 10);
@@ -190,7 +191,7 @@ TEST_F(Play, SpaceWhilePlayingIsConsumedAndChangesNothing) {
 TEST_F(Play, ArrivalFrameOfThe21stDigitPlaysOnAndTheNextEndsTheGame) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (target_length() < 21) frame(now_ms += 10);
+    frames_while([] { return target_length() < 21; }, now_ms);
     EXPECT_EQ(game.phase, Phase::Playing) << "the row was 20 long when this frame measured it";
     frame(now_ms, game.target[0]);  // a match now comes too late
     EXPECT_EQ(game.phase, Phase::GameOver);
@@ -200,10 +201,10 @@ TEST_F(Play, ArrivalFrameOfThe21stDigitPlaysOnAndTheNextEndsTheGame) {
 TEST_F(Play, MatchInTheArrivalFrameOfThe21stDigitKeepsTheGameGoing) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (target_length() < 20) frame(now_ms += 10);
+    frames_while([] { return target_length() < 20; }, now_ms);
     // One step per frame: the 21st digit falls due in the frame whose step
     // takes the countdown to zero, and the key of that frame matches the first.
-    while (game.digit_countdown_ms > 10) frame(now_ms += 10);
+    frames_while([] { return game.digit_countdown_ms > 10; }, now_ms);
     frame(now_ms += 10, game.target[0]);
     EXPECT_EQ(target_length(), 20);
     frame(now_ms += 10);

@@ -96,7 +96,7 @@ TEST_F(Screen, PlayingScreenShowsTheNextDigitAndCentresWhatWasTyped) {
 TEST_F(Screen, WarningBlinksOnceMoreThanTenDigitsWait) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (std::strlen(game.target) < 11) frame(now_ms += 10);
+    frames_while([] { return std::strlen(game.target) < 11; }, now_ms);
     // The arrival frame still measured ten; from the next frame on the warning may show.
     int32_t shown_ms = (now_ms | 511) + 1 + 128;  // a moment with now & 0x180 set
     frame(shown_ms);
@@ -147,7 +147,7 @@ TEST_F(Screen, RowStartingLeftOfTheScreenIsCutAtTheEdge) {
 TEST_F(Screen, GameOverScreenOverTheFrozenRow) {
     start_game(start_ms);
     int32_t now_ms = start_ms;
-    while (game.phase == Phase::Playing) frame(now_ms += 10);
+    frames_while([] { return game.phase == Phase::Playing; }, now_ms);
     frame(now_ms + 200);
     Picture picture = shot();
     EXPECT_EQ(reader().read_text(picture, 160, 160, 10), "Game over.");
