@@ -13,15 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup.sh
-# One list, so that without sudo the one command to run as root names them all.
-# libclang-rt-dev holds the fuzzer's runtime for whichever clang the release
-# makes its default (14 on Debian 12, 19 on 13), as the package clang follows it.
-packages=($(build_packages) googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind
-    xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland clang libclang-rt-dev
-    desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium
-    firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
-command -v npm >/dev/null 2>&1 || packages+=(npm)
-install_test_dependencies "${packages[@]}"
+# shellcheck disable=SC2046 # lists of package names
+install_test_dependencies $(build_packages) $(test_packages)
 # The .deb's test installs it system-wide: asked for in build/'s run alone (not
 # left in the environment of what runs after), unless the system is to be left alone.
 system_tests=0

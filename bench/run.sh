@@ -8,7 +8,13 @@ cd "$(dirname "$0")/.."
 . tools/setup.sh
 . tools/x_display.sh
 require_build_packages
-require_packages libbenchmark-dev xvfb libx11-dev libxtst-dev libsdl1.2-compat
+require_packages libbenchmark-dev xvfb libx11-dev libxtst-dev
+# Where the system's SDL 1.2 is the classic library (Debian 12), the
+# compatibility layer's own package is there to compare it with; where the
+# layer is the system's SDL 1.2 (Debian 13 on), no classic library is.
+classic_system=false
+[ "$(installed_sdl_implementation)" = classic ] && classic_system=true
+if $classic_system; then require_packages libsdl1.2-compat; fi
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF
 bench=build-bench/bench/plum_bench
 repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
@@ -29,10 +35,10 @@ echo "== both SDL 1.2 implementations in a window, interleaved (Xvfb 3840x2160, 
 # The classic library is the system's; the compatibility layer's own package
 # keeps its libSDL-1.2.so.0 in a folder off the loader's path, which the
 # benchmark puts in front of the classic one.
-compat_folder=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1.2.so.0$' | head -1)")
-if [ "$(pkg-config --modversion sdl | cut -d. -f3)" -ge 50 ]; then
+if ! $classic_system; then
     echo "The system's SDL 1.2 is the compatibility layer itself: there is no classic library to compare with."
     exit 0
 fi
+compat_folder=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1.2.so.0$' | head -1)")
 start_xvfb 3840x2160x24 -noreset
 DISPLAY="$xvfb_display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"

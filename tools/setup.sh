@@ -99,6 +99,38 @@ build_packages() {
     fi
 }
 
+# Whether the release's package lists offer a package called $1.
+package_offered() {
+    apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'
+}
+
+# The first of the named packages the release offers (a package that a newer
+# release renamed: the old name first), or the first name if none is.
+offered_name() {
+    local name
+    for name in "$@"; do
+        if package_offered "$name"; then
+            echo "$name"
+            return
+        fi
+    done
+    echo "$1"
+}
+
+# The Debian packages ./test.sh needs besides the build's: one list, so that
+# without sudo the one command to run as root names them all, and so that the
+# release checks can install them into their roots ahead of the run.
+# libclang-rt-dev holds the fuzzer's runtime for whichever clang the release
+# makes its default (14 on Debian 12, 19 on 13), as the package clang follows
+# it. The WebKit driver's package was renamed after Debian 13.
+test_packages() {
+    echo googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind \
+        xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland clang libclang-rt-dev \
+        desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium \
+        firefox-esr "$(offered_name webkit2gtk-driver webkitgtk-webdriver)" libwebkit2gtk-4.1-0
+    command -v npm >/dev/null 2>&1 || echo npm
+}
+
 # Installs what the game's build needs; on systems without dpkg, checks for it.
 require_build_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
