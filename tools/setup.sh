@@ -101,7 +101,10 @@ build_packages() {
 
 # Whether the release's package lists offer a package called $1.
 package_offered() {
-    apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'
+    # Read whole first: grep -q ending early would fail the pipe under pipefail.
+    local policy
+    policy=$(apt-cache policy "$1" 2>/dev/null)
+    grep -q 'Candidate: [^(]' <<<"$policy"
 }
 
 # The first of the named packages the release offers (a package that a newer
