@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -495,6 +496,34 @@ void GameWindow::request_close() const {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window_, False, NoEventMask, &event);
     XCloseDisplay(display);
+}
+
+bool GameWindow::paint_over(uint32_t rgb) const {
+    Display *display = open_display(server_.display());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window_, &attributes);
+    XColor colour{};
+    colour.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+    colour.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+    XAllocColor(display, attributes.colormap, &colour);
+    XGCValues values{};
+    values.foreground = colour.pixel;
+    values.subwindow_mode = IncludeInferiors;  // over whatever child windows the game draws in
+    GC gc = XCreateGC(display, window_, GCForeground | GCSubwindowMode, &values);
+    XGrabServer(display);  // the game's next frame waits until the window is read back
+    XFillRectangle(display, window_, gc, 0, 0, static_cast<unsigned>(width_px_), static_cast<unsigned>(height_px_));
+    XImage *image = XGetImage(display, window_, 0, 0, width_px_, height_px_, AllPlanes, ZPixmap);
+    XUngrabServer(display);
+    bool painted = image != nullptr;
+    if (image != nullptr) {
+        Picture picture = picture_of_image(display, attributes, image);
+        painted = std::all_of(picture.rgb.begin(), picture.rgb.end(), [&](uint32_t c) { return c == rgb; });
+        XDestroyImage(image);
+    }
+    XFreeGC(display, gc);
+    XCloseDisplay(display);
+    return painted;
 }
 
 bool GameWindow::framed() const {

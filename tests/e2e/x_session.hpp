@@ -124,6 +124,13 @@ public:
     // Sends WM_DELETE_WINDOW, as a window manager does when the player closes the window.
     void request_close() const;
 
+    // Paints the whole window `rgb` (0xRRGGBB) from another client, as
+    // another program's drawing leaves it; no expose follows, so only a game
+    // that keeps presenting its frames paints it again. With the server held
+    // meanwhile, the window is read back before the game can draw: whether it
+    // then showed that colour all over.
+    bool paint_over(uint32_t rgb) const;
+
     // Whether a window manager has put the window in a frame of its own, and
     // a press of that frame's close button with the pointer, as the player
     // closes the window on a desktop whose window manager is Weston's.
