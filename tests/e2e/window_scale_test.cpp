@@ -17,9 +17,6 @@
 
 namespace {
 
-// The hints the title screen shows, one at a time, each centred on row 36.
-const char *const credit_lines[] = {"Use keypad 0-9", "or the number row.", "Backspace erases.", "Esc quits the game"};
-
 // Copies the font's cells for `text` onto `picture` from (x, y) rightward, as the game draws text.
 void draw_text_on(Picture &picture, const Picture &font, int x, int y, const std::string &text) {
     for (size_t k = 0; k < text.size(); ++k) {
@@ -40,9 +37,8 @@ Picture title_screen(const Picture &font, int credit, bool prompt) {
     picture.width = screen_width_px;
     picture.height = screen_height_px;
     picture.rgb.assign(static_cast<size_t>(screen_width_px) * screen_height_px, 0);
-    const std::string line = credit_lines[credit];
     draw_text_on(picture, font, 0, 2, game_title);
-    draw_text_on(picture, font, (screen_width_px - cell_px * static_cast<int>(line.size())) / 2, 36, line);
+    draw_text_on(picture, font, credit_line_x(credit), 36, credit_lines[credit]);
     if (prompt) draw_text_on(picture, font, 80, 240, "Space to start.");
     draw_text_on(picture, font, 160, 448, "cps:1.000");
     return picture;
