@@ -152,8 +152,10 @@ protected:
         ASSERT_TRUE(window->wait_until(shows(160, 200, "Type this:"), appear_ms)) << "a new game";
         const std::vector<std::string> rates = restart_rates(91, window->ms_since_start() - pressed_ms);
         const std::string rate = reader().read_text(window->last(), 160, 448, 9);
-        EXPECT_NE(std::find(rates.begin(), rates.end(), rate), rates.end())
-            << rate << " is no rate of a game restarted at speed 91, " << rates.size() << " rates after the restart";
+        std::string listed;
+        for (const std::string &known : rates) listed += " " + known;
+        EXPECT_TRUE(std::find(rates.begin(), rates.end(), rate) != rates.end())
+            << rate << " is none of the rates a game restarted at speed 91 shows by then:" << listed;
     }
 
     // Expects the process to end with `status` soon. On Windows the status
