@@ -38,9 +38,9 @@ std::string waiting_digits(const Picture &picture) {
 // The rate a game restarted at `speed` shows for a digit's interval: the
 // speed grows by 4 every 1010 ms of play, and each digit that arrives sets
 // the interval from the speed of its moment. So by `elapsed_ms` after the
-// restart it shows one of these, and a game restarted at another speed near
-// it (whose speed differs by other than a multiple of 4, or is ahead of it)
-// shows none of them.
+// restart it shows one of these. A game restarted at a speed near it shows
+// none of them if the two differ by other than a multiple of 4, and one that
+// differs by 4 shows one only to a poll that came a second or more late.
 std::vector<std::string> restart_rates(int speed, long elapsed_ms) {
     std::vector<std::string> rates;
     for (long k = 0; k <= elapsed_ms / 1010; ++k) {
