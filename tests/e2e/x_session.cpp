@@ -653,12 +653,12 @@ const auto poll_pause = std::chrono::milliseconds(30);
 // blinks' 512 and 1024 ms, so that the stops sweep through their phases.
 const auto hold_pause = std::chrono::milliseconds(45);
 
-// Whether process `pid` is stopped (or gone), as /proc says.
+// Whether process `pid` is stopped, or has ended, as /proc says: the state after its name.
 bool is_stopped(pid_t pid) {
     std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
     size_t end_of_name = stat.rfind(')');
-    return end_of_name == std::string::npos || stat.size() < end_of_name + 3 || stat[end_of_name + 2] == 'T' ||
-           stat[end_of_name + 2] == 't';
+    if (end_of_name == std::string::npos || stat.size() < end_of_name + 3) return true;
+    return std::string("TtZX").find(stat[end_of_name + 2]) != std::string::npos;
 }
 
 }  // namespace
