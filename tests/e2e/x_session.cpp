@@ -692,11 +692,17 @@ Picture GameWindow::capture_while_stopped() const {
     while (!is_stopped(pid) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the signal is on its way
     }
-    Picture held = capture();
-    for (int reading = 0; reading < 10; ++reading) {
-        Picture again = capture();
-        if (again.rgb == held.rgb) break;
-        held = again;
+    Picture held;
+    try {
+        held = capture();
+        for (int reading = 0; reading < 10; ++reading) {
+            Picture again = capture();
+            if (again.rgb == held.rgb) break;
+            held = again;
+        }
+    } catch (...) {
+        kill(pid, SIGCONT);  // a window that could not be read leaves no game stopped behind
+        throw;
     }
     kill(pid, SIGCONT);
     return held;
