@@ -149,6 +149,10 @@ cases=(
     "play-ends-before-its-window|cache|== ./play.sh|end-play"
     "test-running|cache|== ./test.sh|term"
 )
+# A case named on the command line that is none of these would run nothing and pass.
+for name in "${only[@]}"; do
+    printf '%s\n' "${cases[@]%%|*}" mount-in-the-clone | grep -qxF -- "$name" || fail "no case is named $name"
+done
 failures=0
 for row in "${cases[@]}"; do
     IFS='|' read -r name which line how <<<"$row"

@@ -33,7 +33,11 @@ trap 'apt_get remove -y -q plumvelderquisbanoth >/dev/null 2>&1 || true' EXIT
 apt_get install -y -q "./$deb" >/dev/null
 # Debian's games live in /usr/games, on the path of players (not of root).
 [ -x /usr/games/plumvelderquisbanoth ] || { echo "the package installs no /usr/games/plumvelderquisbanoth" >&2; exit 1; }
-PLUM_INSTALLED_GAME=/usr/games/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*'
+# GoogleTest's summary must say the one test passed: its status alone would
+# also pass a test that skipped, or a filter that matched none.
+played=$(PLUM_INSTALLED_GAME=/usr/games/plumvelderquisbanoth "$e2e" --gtest_filter='InstalledGame.*' 2>&1) ||
+    { echo "$played" >&2; exit 1; }
+grep -qx '\[  PASSED  \] 1 test\.' <<<"$played" || { echo "$played" >&2; echo "the installed game was not played" >&2; exit 1; }
 apt_get remove -y -q plumvelderquisbanoth >/dev/null
 ! dpkg -s plumvelderquisbanoth >/dev/null 2>&1 || { echo "the package is still installed" >&2; exit 1; }
 echo "installed, played and removed $deb"

@@ -96,6 +96,7 @@ TEST_P(FontFile, GameStartsSaysWhatIsWrongAndPlaysAWholeGame) {
     InvariantChecker checker;
     int32_t now_ms = 1000;
     for (int32_t key : {key_space, int32_t{'7'}, key_backspace}) frame(now_ms += 10, key);
+    ASSERT_EQ(game.phase, Phase::Playing) << "space started a game, whose every frame is checked below";
     // A whole game in a few hundred frames, each checked; a game still going
     // after ten minutes will never end.
     for (const int32_t give_up_ms = now_ms + 600000; game.phase == Phase::Playing;) {

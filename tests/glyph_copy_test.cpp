@@ -38,8 +38,10 @@ const GlyphCase glyph_cases[] = {
     {"a_font_shorter_than_a_cell", 32, 0, 304, 240, 0, 512},
 };
 
-// A font picture of the case's size, each word different, in the screen's
-// format without an alpha channel, so that SDL's blit copies it unchanged.
+// A font picture of the case's size, in the screen's format without an alpha
+// channel, so that SDL's blit copies it unchanged. Each word is different (its
+// row and column, which fit in the colour bits of any font here: 12 and 5), so
+// a copy from any other cell, row or column shows, and none is the background.
 SDL_Surface *patterned_font(const GlyphCase &c) {
     int height_px = c.font_cells > 0 ? c.font_cells * cell_px : cell_px / 2;
     SDL_Surface *font_picture = SDL_CreateRGBSurface(SDL_SWSURFACE, c.font_width_px, height_px, 32, 0x00FF0000,
@@ -47,7 +49,7 @@ SDL_Surface *patterned_font(const GlyphCase &c) {
     if (font_picture == nullptr) return nullptr;
     for (int y = 0; y < font_picture->h; ++y) {
         for (int x = 0; x < font_picture->w; ++x) plane_of(font_picture).words[y * font_picture->pitch / 4 + x] =
-            0x00010000u * static_cast<uint32_t>(y % 256) + 0x100u * static_cast<uint32_t>(x) + 7;
+            static_cast<uint32_t>(y) << 5 | static_cast<uint32_t>(x);
     }
     return font_picture;
 }

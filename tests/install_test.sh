@@ -23,8 +23,12 @@ hints=$(desktop-file-validate "$stage/usr/share/applications/org.example.plumvel
 
 cd "$elsewhere"
 if [ -n "${2:-}" ]; then
-    # Played under Xvfb by the end-to-end binary: the title must read back from its window.
-    PLUM_INSTALLED_GAME="$stage/usr/games/plumvelderquisbanoth" "$2" --gtest_filter='InstalledGame.*'
+    # Played under Xvfb by the end-to-end binary: the title must read back
+    # from its window. GoogleTest's summary must say the one test passed: its
+    # status alone would also pass a test that skipped, or a filter that matched none.
+    played=$(PLUM_INSTALLED_GAME="$stage/usr/games/plumvelderquisbanoth" "$2" --gtest_filter='InstalledGame.*' 2>&1) ||
+        { echo "$played" >&2; exit 1; }
+    grep -qx '\[  PASSED  \] 1 test\.' <<<"$played" || { echo "$played" >&2; echo "the installed game was not played" >&2; exit 1; }
     echo "installed tree complete; the staged command showed its title from another folder"
     exit 0
 fi

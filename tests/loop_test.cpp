@@ -129,6 +129,7 @@ TEST_F(MainLoop, OtherKeyReleasesAreIgnored) {
     expect_runs_on([] {
         release_other_keys();
         run_pass();
+        EXPECT_EQ(pending_key, no_key) << "a release is no key, whichever came last";
         run_pass();
         EXPECT_EQ(game.phase, Phase::Title) << "space released is not space pressed";
     });

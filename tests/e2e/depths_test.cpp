@@ -53,19 +53,19 @@ TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
     GameWindow window(server, GAME_DIRECTORY);
     ASSERT_TRUE(window.wait_until(
         [&](const Picture &p) { return shows(0, 2, game_title, font)(p) && shows(160, 448, "cps:1.000", font)(p); },
-        appear_ms));
+        appear_ms, font));
     EXPECT_TRUE(font.band_is_blank(window.last(), 280)) << "black where no text is";
     window.key("space");
-    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:", font), appear_ms));
+    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:", font), appear_ms, font));
     ASSERT_TRUE(window.wait_until([&font](const Picture &p) { return isdigit(font.read_cell(p, 304, 240)); },
-                                  appear_ms));
+                                  appear_ms, font));
     char wrong = other_digit(font.read_cell(window.last(), 304, 240));
     window.key(std::string(1, wrong));
     EXPECT_TRUE(window.wait_until(
         [&](const Picture &p) {
             return shows(80, 320, "Use backspace!", font)(p) && shows(272, 354, {' ', wrong, ' '}, font)(p);
         },
-        appear_ms))
+        appear_ms, font))
         << "the digit typed, " << wrong << ", under the hint";
     window.key("Escape");
     EXPECT_EQ(window.process().wait_for_exit(appear_ms), 0);

@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,14 +28,27 @@ auto blank_at(int y) {
     return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
 }
 
-// The waiting digits, read from the row while it rests on whole cells; ""
-// while it slides or when no digit waits.
-std::string resting_row(const Picture &picture) {
-    std::string cells = reader().read_text(picture, 0, 280, 20);
-    size_t first = cells.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    std::string digits = cells.substr(first);
+// The waiting digits, read from the row wherever it stands, sliding or at
+// rest; "" while none waits wholly on the screen.
+std::string waiting_digits(const Picture &picture) {
+    std::string digits = text_in_band(picture, 280);
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
+}
+
+// The rate a game restarted at `speed` shows for a digit's interval: the
+// speed grows by 4 every 1010 ms of play, and each digit that arrives sets
+// the interval from the speed of its moment. So by `elapsed_ms` after the
+// restart it shows one of these. A game restarted at a speed near it shows
+// none of them if the two differ by other than a multiple of 4, and one that
+// differs by 4 shows one only to a poll that came a second or more late.
+std::vector<std::string> restart_rates(int speed, long elapsed_ms) {
+    std::vector<std::string> rates;
+    for (long k = 0; k <= elapsed_ms / 1010; ++k) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "cps:%3.3f", 1000.0 / (100000 / (speed + 4 * k)));
+        rates.push_back(rate);
+    }
+    return rates;
 }
 
 // The digit under "Type this:", or '\0' if none is shown.
@@ -74,17 +90,19 @@ protected:
         return next_digit(window->last());
     }
 
-    // Waits until the row rests with two different digits first; gives those
-    // two. While the first two are alike, typing the first would leave the
-    // next digit on the screen as it was, so it is typed beforehand, with a
-    // wrong digit after it whose hint, once shown, proves both keys were read;
-    // then the hint is erased.
+    // Waits until two different digits wait first; gives those two. While
+    // the first two are alike, typing the first would leave the next digit on
+    // the screen as it was, so it is typed beforehand, with a wrong digit after
+    // it whose hint, once shown, proves both keys were read; then the hint is erased.
     std::pair<char, char> wait_for_two_different_digits() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            auto two_rest = [](const Picture &p) { return resting_row(p).size() >= 2 && next_digit(p) != '\0'; };
-            if (!window->wait_until(two_rest, 3 * appear_ms)) break;
-            std::string row = resting_row(window->last());
+            auto two_wait = [](const Picture &p) {
+                std::string row = waiting_digits(p);
+                return row.size() >= 2 && next_digit(p) == row[0];
+            };
+            if (!window->wait_until(two_wait, 3 * appear_ms)) break;
+            std::string row = waiting_digits(window->last());
             if (row[0] != row[1]) return {row[0], row[1]};
             char probe = other_digit(row[0]);
             window->key(std::string{row[0], ' ', probe});
@@ -108,12 +126,36 @@ protected:
         EXPECT_TRUE(reader().band_is_blank(window->last(), 320)) << "nothing is left in the typed text";
     }
 
-    // Saves the last capture under docs/ when the screenshots are being taken.
+    // Saves the last capture, the picture the test just read, under docs/
+    // when the screenshots are being taken.
     void save_screenshot(const char *name) {
         const char *folder = std::getenv("PLUM_SCREENSHOT_DIR");
         if (folder == nullptr) return;
-        run_on_display(screen->server->display(), "xwd -silent -nobdrs -id " + std::to_string(window->id()) +
-                                              " | /usr/bin/convert xwd:- " + folder + "/" + name);
+        const Picture &shot = window->last();
+        std::string command = "/usr/bin/convert -size " + std::to_string(shot.width) + "x" +
+                              std::to_string(shot.height) + " -depth 8 rgb:- '" + folder + "/" + name + "'";
+        FILE *convert = popen(command.c_str(), "w");
+        ASSERT_NE(convert, nullptr) << command;
+        for (uint32_t rgb : shot.rgb) {
+            const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                            static_cast<unsigned char>(rgb)};
+            fwrite(bytes, 1, sizeof bytes, convert);
+        }
+        EXPECT_EQ(pclose(convert), 0) << command;
+    }
+
+    // Presses space on the game-over screen after an untouched game, and
+    // expects the game that follows to be one restarted at speed 91.
+    void expect_restart_at_speed_91() {
+        window->key("space");
+        const long pressed_ms = window->ms_since_start();
+        ASSERT_TRUE(window->wait_until(shows(160, 200, "Type this:"), appear_ms)) << "a new game";
+        const std::vector<std::string> rates = restart_rates(91, window->ms_since_start() - pressed_ms);
+        const std::string rate = reader().read_text(window->last(), 160, 448, 9);
+        std::string listed;
+        for (const std::string &known : rates) listed += " " + known;
+        EXPECT_TRUE(std::find(rates.begin(), rates.end(), rate) != rates.end())
+            << rate << " is none of the rates a game restarted at speed 91 shows by then:" << listed;
     }
 
     // Expects the process to end with `status` soon. On Windows the status
@@ -147,19 +189,42 @@ GameScreen *EndToEnd::screen = nullptr;
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(
         [](const Picture &p) {
-            return shows(0, 2, game_title)(p) && shows(96, 36, "Use keypad 0-9")(p) &&
-                   shows(80, 240, "Space to start.")(p) && shows(160, 448, "cps:1.000")(p);
+            return shows(0, 2, game_title)(p) && credit_line_shown(p) >= 0 && shows(160, 448, "cps:1.000")(p);
         },
         appear_ms));
+    // The game's clock has run no longer than the game: line 0 for its first 4096 ms, then each in turn.
+    const long first_seen_ms = window->ms_since_start();
+    EXPECT_LE(credit_line_shown(window->last()), first_seen_ms / credit_line_ms)
+        << "credit line " << credit_line_shown(window->last()) << " " << first_seen_ms << " ms after the start";
     EXPECT_TRUE(reader().band_is_blank(window->last(), 280)) << "no digits before the game";
+    // The prompt is off for only 128 ms of every 1024: read from the frame the stopped game holds.
+    ASSERT_TRUE(window->wait_until_held(shows(80, 240, "Space to start."), appear_ms));
     save_screenshot("title.png");
-    EXPECT_TRUE(window->wait_until(blank_at(240), appear_ms)) << "the prompt blinks off";
-    EXPECT_TRUE(window->wait_until(shows(32, 36, "or the number row."), 10000)) << "the next hint after 4096 ms";
+    EXPECT_TRUE(window->wait_until_held(blank_at(240), 2 * appear_ms)) << "the prompt blinks off";
+
+    // The next hint after 4096 ms. Any other line lasts 12 s of each 16; it is
+    // the next one in turn unless the captures lay a whole line's time apart.
+    const int before = credit_line_shown(window->last());
+    ASSERT_GE(before, 0);
+    long last_before_ms = window->ms_since_start();
+    long gap_ms = 0;
+    ASSERT_TRUE(window->wait_until(
+        [&](const Picture &p) {
+            long now_ms = window->ms_since_start();
+            gap_ms = now_ms - last_before_ms;
+            if (credit_line_shown(p) == before) last_before_ms = now_ms;
+            return credit_line_shown(p) >= 0 && credit_line_shown(p) != before;
+        },
+        credit_line_ms + 2 * appear_ms));
+    if (gap_ms < credit_line_ms) {
+        EXPECT_EQ(credit_line_shown(window->last()), (before + 1) % 4) << "the line after line " << before;
+    }
 }
 
 TEST_F(EndToEnd, DigitsOnTheTitleDoNothingAndSpaceStarts) {
-    ASSERT_TRUE(window->wait_until(shows(80, 240, "Space to start."), appear_ms));
-    window->key("5 KP_3 BackSpace");
+    ASSERT_TRUE(window->wait_until(shows(0, 2, game_title), appear_ms));
+    // Digits last: had one started the game, the ones after it would be typed and show.
+    window->key("BackSpace 5 KP_3 7");
     start_playing();
     wait_for_next_digit();
     EXPECT_TRUE(reader().band_is_blank(window->last(), 320)) << "no digit was carried into the game";
@@ -205,12 +270,10 @@ TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {
     ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), whole_game_ms));
     EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "the rate of speed 160, where an untouched game ends";
     EXPECT_TRUE(reader().band_is_blank(window->last(), 200)) << "no \"Type this:\" after the game";
-    ASSERT_TRUE(window->wait_until(shows(80, 360, "Space restarts."), appear_ms));
+    ASSERT_TRUE(window->wait_until_held(shows(80, 360, "Space restarts."), appear_ms));
     save_screenshot("game-over.png");
-    EXPECT_TRUE(window->wait_until(blank_at(360), appear_ms)) << "the prompt blinks";
-    window->key("space");
-    EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
-    EXPECT_TRUE(shows(160, 200, "Type this:")(window->last()));
+    EXPECT_TRUE(window->wait_until_held(blank_at(360), 2 * appear_ms)) << "the prompt blinks";
+    expect_restart_at_speed_91();
     close_and_expect_status_zero();
 }
 
@@ -226,8 +289,7 @@ TEST_F(EndToEnd, StoppedMidGameForTwentySecondsTheGameEndsAsIfLeftAlone) {
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     ASSERT_TRUE(window->wait_until(shows(160, 160, "Game over."), appear_ms));
     EXPECT_TRUE(shows(160, 448, "cps:1.600")(window->last())) << "lost at speed 160, as without the stall";
-    window->key("space");
-    EXPECT_TRUE(window->wait_until(shows(160, 448, "cps:0.911"), appear_ms)) << "restarted at speed 91";
+    expect_restart_at_speed_91();
     close_and_expect_status_zero();
 }
 
@@ -243,7 +305,7 @@ TEST_F(EndToEnd, CloseRequestOnTheGameOverScreen) {
 }
 
 TEST_F(EndToEnd, EscapeActsWhenReleased) {
-    ASSERT_TRUE(window->wait_until(shows(80, 240, "Space to start."), appear_ms));
+    ASSERT_TRUE(window->wait_until(shows(0, 2, game_title), appear_ms));
     window->key_down("Escape");
     start_playing();  // still running, and still reading keys
     EXPECT_EQ(window->process().wait_for_exit(0), -1);

@@ -12,17 +12,80 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <string>
 
 namespace {
 
-// Whether every block of `scale` x `scale` window pixels holds one colour.
-bool every_block_one_colour(const Picture &window, int scale) {
-    for (int y = 0; y < window.height; ++y) {
-        for (int x = 0; x < window.width; ++x) {
-            if (window.at(x, y) != window.at(x - x % scale, y - y % scale)) return false;
+// Copies the font's cells for `text` onto `picture` from (x, y) rightward, as the game draws text.
+void draw_text_on(Picture &picture, const Picture &font, int x, int y, const std::string &text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        int font_top = (text[k] - 32) * cell_px;
+        for (int row = 0; row < cell_px; ++row) {
+            for (int column = 0; column < cell_px; ++column) {
+                int at_x = x + cell_px * static_cast<int>(k) + column;
+                picture.rgb[static_cast<size_t>(y + row) * picture.width + at_x] = font.at(column, font_top + row);
+            }
         }
     }
-    return true;
+}
+
+// The title screen, pixel for pixel, as the game draws it: black, the title,
+// credit line `credit`, the prompt if `prompt` (it blinks) and the rate.
+Picture title_screen(const Picture &font, int credit, bool prompt) {
+    Picture picture;
+    picture.width = screen_width_px;
+    picture.height = screen_height_px;
+    picture.rgb.assign(static_cast<size_t>(screen_width_px) * screen_height_px, 0);
+    draw_text_on(picture, font, 0, 2, game_title);
+    draw_text_on(picture, font, credit_line_x(credit), 36, credit_lines[credit]);
+    if (prompt) draw_text_on(picture, font, 80, 240, "Space to start.");
+    draw_text_on(picture, font, 160, 448, "cps:1.000");
+    return picture;
+}
+
+// How a window's pixels differ from `picture` shown `scale` times larger,
+// every picture pixel a block of scale x scale window pixels of its colour.
+struct Difference {
+    long pixels = 0;       // window pixels of another colour than their picture pixel's
+    int x = 0, y = 0;      // the first of them
+    uint32_t seen = 0, expected = 0;
+};
+
+Difference difference(const Picture &window, const Picture &picture, int scale) {
+    Difference d;
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            uint32_t expected = picture.at(x / scale, y / scale);
+            if (window.at(x, y) == expected) continue;
+            if (d.pixels == 0) d = {0, x, y, window.at(x, y), expected};
+            ++d.pixels;
+        }
+    }
+    return d;
+}
+
+// Whether the window shows exactly the title screen, one of its moments,
+// scaled `scale` times in crisp blocks: at scale 1, the game's picture bit for
+// bit. What differs from the nearest moment, if none.
+std::string differs_from_the_title_screen(const Picture &window, int scale) {
+    if (window.width != scale * screen_width_px || window.height != scale * screen_height_px) {
+        return "the window is " + std::to_string(window.width) + "x" + std::to_string(window.height);
+    }
+    static const Picture font = load_font_picture(GAME_DIRECTORY "/bigfont.bmp");
+    Difference nearest;
+    nearest.pixels = -1;
+    for (int credit = 0; credit < 4; ++credit) {
+        for (bool prompt : {true, false}) {
+            Difference d = difference(window, title_screen(font, credit, prompt), scale);
+            if (d.pixels == 0) return "";
+            if (nearest.pixels < 0 || d.pixels < nearest.pixels) nearest = d;
+        }
+    }
+    char where[160];
+    std::snprintf(where, sizeof where, "%ld window pixels differ, the first at (%d, %d): 0x%06X where 0x%06X belongs",
+                  nearest.pixels, nearest.x, nearest.y, nearest.seen, nearest.expected);
+    return where;
 }
 
 struct ScreenCase {
@@ -52,7 +115,8 @@ TEST_P(WindowScale, WindowFillsTheScreenInCrispBlocksAndPlays) {
     int expected = compatibility ? c.scale_on_compatibility : 1;
     EXPECT_EQ(window.width_px(), expected * screen_width_px) << (compatibility ? "compatibility layer" : "classic library");
     EXPECT_EQ(window.height_px(), expected * screen_height_px);
-    EXPECT_TRUE(every_block_one_colour(window.capture_window(), expected)) << "every picture pixel a crisp block";
+    EXPECT_EQ(differs_from_the_title_screen(window.capture_window(), expected), "")
+        << "the title screen exactly, every picture pixel a crisp block of " << expected << "x" << expected;
     // SDL2 left to itself presents through OpenGL, which without a GPU is a
     // slow software rasteriser; the game asks for the plain framebuffer.
     EXPECT_FALSE(has_loaded(window.process().pid(), "/libGL")) << "no OpenGL library loaded";

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,71 @@ std::function<bool(const Picture &)> shows(int x, int y, const std::string &text
     return [&font, x, y, text](const Picture &picture) {
         return font.read_text(picture, x, y, static_cast<int>(text.size())) == text;
     };
+}
+
+namespace {
+
+// How a reading of a band scores: fewer cells that match nothing, then more that are not blank.
+std::pair<long, long> score_of(const std::string &cells) {
+    long unread = 0, written = 0;
+    for (char c : cells) {
+        unread += c == '?';
+        written += c != ' ';
+    }
+    return {-unread, written};
+}
+
+// The text read at x phase `first_x` (0 to 31), the wholly visible cells, trimmed.
+std::string band_read_from(const Picture &picture, int y, int first_x, const ScreenReader &font) {
+    std::string cells = font.read_text(picture, first_x, y, (picture.width - first_x) / cell_px);
+    size_t first = cells.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return cells.substr(first, cells.find_last_not_of(' ') - first + 1);
+}
+
+// The bands in which the game draws its text: the title, the credit line,
+// the warning, "Game over.", "Type this:", the next digit, the row, the hint,
+// the typed text, the restart prompt and the rate.
+const int text_bands_y[] = {2, 36, 120, 160, 200, 240, 280, 320, 354, 360, 448};
+
+}  // namespace
+
+const char *const credit_lines[4] = {"Use keypad 0-9", "or the number row.", "Backspace erases.", "Esc quits the game"};
+
+int credit_line_x(int line) {
+    return (screen_width_px - cell_px * static_cast<int>(std::string(credit_lines[line]).size())) / 2;
+}
+
+int credit_line_shown(const Picture &picture) {
+    for (int line = 0; line < 4; ++line) {
+        if (shows(credit_line_x(line), 36, credit_lines[line])(picture)) return line;
+    }
+    return -1;
+}
+
+std::string text_in_band(const Picture &picture, int y, const ScreenReader &font) {
+    std::string best;
+    for (int first_x = 0; first_x < cell_px; ++first_x) {
+        std::string read = band_read_from(picture, y, first_x, font);
+        if (first_x == 0 || score_of(read) > score_of(best)) best = read;
+    }
+    return best;
+}
+
+std::string lines_shown(const Picture &picture, const ScreenReader &font) {
+    if (picture.width != screen_width_px || picture.height != screen_height_px) return "no picture of the game";
+    std::string lines;
+    for (int y : text_bands_y) {
+        // Every text but the row stands at a whole multiple of 16 pixels.
+        std::string text = band_read_from(picture, y, 0, font);
+        if (y == 280) {
+            text = text_in_band(picture, y, font);
+        } else if (std::string other = band_read_from(picture, y, 16, font); score_of(other) > score_of(text)) {
+            text = other;
+        }
+        if (!text.empty()) lines += (lines.empty() ? "" : " ") + std::to_string(y) + ":\"" + text + "\"";
+    }
+    return lines.empty() ? "nothing but black" : lines;
 }
 
 unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up) {
@@ -530,6 +596,34 @@ void GameWindow::request_close() const {
     XCloseDisplay(display);
 }
 
+bool GameWindow::paint_over(uint32_t rgb) const {
+    Display *display = open_display(server_.display());
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window_, &attributes);
+    XColor colour{};
+    colour.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+    colour.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+    XAllocColor(display, attributes.colormap, &colour);
+    XGCValues values{};
+    values.foreground = colour.pixel;
+    values.subwindow_mode = IncludeInferiors;  // over whatever child windows the game draws in
+    GC gc = XCreateGC(display, window_, GCForeground | GCSubwindowMode, &values);
+    XGrabServer(display);  // the game's next frame waits until the window is read back
+    XFillRectangle(display, window_, gc, 0, 0, static_cast<unsigned>(width_px_), static_cast<unsigned>(height_px_));
+    XImage *image = XGetImage(display, window_, 0, 0, width_px_, height_px_, AllPlanes, ZPixmap);
+    XUngrabServer(display);
+    bool painted = image != nullptr;
+    if (image != nullptr) {
+        Picture picture = picture_of_image(display, attributes, image);
+        painted = std::all_of(picture.rgb.begin(), picture.rgb.end(), [&](uint32_t c) { return c == rgb; });
+        XDestroyImage(image);
+    }
+    XFreeGC(display, gc);
+    XCloseDisplay(display);
+    return painted;
+}
+
 bool GameWindow::framed() const {
     Display *display = open_display(server_.display());
     Window root = 0, parent = 0;
@@ -582,11 +676,81 @@ void GameWindow::set_num_lock(bool on) const {
     if (num_lock_on() != on) press_physical_key("Num_Lock");
 }
 
-bool GameWindow::wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms) {
+namespace {
+
+// The pause between two captures of a wait: short beside any state a test
+// waits for, long enough to leave the game and the X server the processor.
+const auto poll_pause = std::chrono::milliseconds(30);
+
+// The pause between two stops of the game in a held wait: not a divisor of the
+// blinks' 512 and 1024 ms, so that the stops sweep through their phases.
+const auto hold_pause = std::chrono::milliseconds(45);
+
+// Whether process `pid` is stopped, or has ended, as /proc says: the state after its name.
+bool is_stopped(pid_t pid) {
+    std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+    size_t end_of_name = stat.rfind(')');
+    if (end_of_name == std::string::npos || stat.size() < end_of_name + 3) return true;
+    return std::string("TtZX").find(stat[end_of_name + 2]) != std::string::npos;
+}
+
+}  // namespace
+
+long GameWindow::ms_since_start() const {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
+}
+
+::testing::AssertionResult GameWindow::wait_until(const std::function<bool(const Picture &)> &condition,
+                                                  int timeout_ms, const ScreenReader &font) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         last_ = capture();
-        if (condition(last_)) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (condition(last_)) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > deadline) {
+            return ::testing::AssertionFailure() << "not within " << timeout_ms
+                                                 << " ms; the last capture showed " << lines_shown(last_, font);
+        }
+        std::this_thread::sleep_for(poll_pause);
+    }
+}
+
+// The frame the game holds, read while it is stopped; it runs on afterwards.
+// Read until two readings agree: what the game sent before it stopped may
+// still be on its way to the window.
+Picture GameWindow::capture_while_stopped() const {
+    const pid_t pid = process_->pid();
+    kill(pid, SIGSTOP);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
+    while (!is_stopped(pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the signal is on its way
+    }
+    Picture held;
+    try {
+        held = capture();
+        for (int reading = 0; reading < 10; ++reading) {
+            Picture again = capture();
+            if (again.rgb == held.rgb) break;
+            held = again;
+        }
+    } catch (...) {
+        kill(pid, SIGCONT);  // a window that could not be read leaves no game stopped behind
+        throw;
+    }
+    kill(pid, SIGCONT);
+    return held;
+}
+
+::testing::AssertionResult GameWindow::wait_until_held(const std::function<bool(const Picture &)> &condition,
+                                                       int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        last_ = capture_while_stopped();
+        if (condition(last_)) return ::testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > deadline) {
+            return ::testing::AssertionFailure() << "not within " << timeout_ms
+                                                 << " ms; the last frame held showed " << lines_shown(last_);
+        }
+        std::this_thread::sleep_for(hold_pause);
     }
 }

@@ -10,6 +10,9 @@
 
 #include "game/machine.hpp"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +27,23 @@ const ScreenReader &reader();
 
 // A condition: the picture shows `text` with its first cell at (x, y), as `font` reads it.
 std::function<bool(const Picture &)> shows(int x, int y, const std::string &text, const ScreenReader &font = reader());
+
+// The text in the 32-pixel band at y, read cell by cell from whichever x of
+// 0 to 31 reads best (fewest cells that match no character, then most that
+// are not blank), since the row of digits slides to any x: the cells wholly
+// on the picture, blanks trimmed from both ends.
+std::string text_in_band(const Picture &picture, int y, const ScreenReader &font = reader());
+
+// The hints the title screen shows in turn, each for 4096 ms of the game's
+// clock, centred in the band at y 36; and which one a picture shows there, or -1.
+extern const char *const credit_lines[4];
+const int credit_line_ms = 4096;
+int credit_line_x(int line);
+int credit_line_shown(const Picture &picture);
+
+// The game's lines of text that a picture shows, band by band, for the
+// messages of failed waits: e.g. `2:"Plumvelderquisbanoth" 448:"cps:1.000"`.
+std::string lines_shown(const Picture &picture, const ScreenReader &font = reader());
 
 // Looks on `display` for the window that bears the game's title, until
 // `gave_up` holds or `timeout_ms` passes; its id, or 0 if none showed.
@@ -124,6 +144,13 @@ public:
     // Sends WM_DELETE_WINDOW, as a window manager does when the player closes the window.
     void request_close() const;
 
+    // Paints the whole window `rgb` (0xRRGGBB) from another client, as
+    // another program's drawing leaves it; no expose follows, so only a game
+    // that keeps presenting its frames paints it again. With the server held
+    // meanwhile, the window is read back before the game can draw: whether it
+    // then showed that colour all over.
+    bool paint_over(uint32_t rgb) const;
+
     // Whether a window manager has put the window in a frame of its own, and
     // a press of that frame's close button with the pointer, as the player
     // closes the window on a desktop whose window manager is Weston's.
@@ -138,9 +165,21 @@ public:
     bool num_lock_on() const;
     void set_num_lock(bool on) const;
 
-    // Captures until `condition` holds, up to `timeout_ms`; the last capture is kept in `last`.
-    bool wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms);
+    // Captures, a short pause apart, until `condition` holds, up to
+    // `timeout_ms`; the last capture is kept in `last`. A failure says what
+    // the last capture showed, read with `font`.
+    ::testing::AssertionResult wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms,
+                                          const ScreenReader &font = reader());
     const Picture &last() const { return last_; }
+
+    // The same for a state that lasts only a moment of the game's clock (a
+    // prompt blinks off for 128 ms): the game is stopped, again and again a
+    // short pause apart, and each time the frame it holds is read while it is
+    // stopped, however slow the reading; it runs on between and after.
+    ::testing::AssertionResult wait_until_held(const std::function<bool(const Picture &)> &condition, int timeout_ms);
+
+    // Milliseconds since the game was started: no less than its clock reads.
+    long ms_since_start() const;
 
     ChildProcess &process() { return *process_; }
     unsigned long id() const { return window_; }
@@ -148,7 +187,9 @@ public:
 private:
     void run_xdotool(const std::string &arguments) const;
     std::string key_target() const;
+    Picture capture_while_stopped() const;
     const XDisplay &server_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::unique_ptr<ChildProcess> process_;
     unsigned long window_ = 0;
     int width_px_ = 0;

@@ -45,6 +45,12 @@ long cpu_time_ms(pid_t pid) {
     return (user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// Closes a stream that has reached its end; poll passes over it from then on.
+void close_at_end(int &fd) {
+    close(fd);
+    fd = -1;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::string &directory,
@@ -87,8 +93,10 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::read_available(int timeout_ms) {
     pollfd fds[2] = {{stdout_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
     if (poll(fds, 2, timeout_ms) <= 0) return;
-    if (fds[0].revents != 0 && !drain_into(stdout_fd_, stdout_)) fds[0].fd = -1;
-    if (fds[1].revents != 0) drain_into(stderr_fd_, stderr_);
+    // A stream at its end is closed: poll would find it readable at once ever
+    // after, and a wait that reads the child (as every wait does) would spin.
+    if (fds[0].revents != 0 && !drain_into(stdout_fd_, stdout_)) close_at_end(stdout_fd_);
+    if (fds[1].revents != 0 && !drain_into(stderr_fd_, stderr_)) close_at_end(stderr_fd_);
 }
 
 int ChildProcess::wait_for_exit(int timeout_ms) {

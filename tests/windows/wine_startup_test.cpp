@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,30 @@ bool wait_for_file_text(const std::string &path, const std::string &text, int ti
     }
     return true;
 }
+
+// Whether every pixel is the game's black fill, with nothing drawn on it.
+bool all_black(const Picture &picture) {
+    return std::all_of(picture.rgb.begin(), picture.rgb.end(), [](uint32_t rgb) { return rgb == 0; });
+}
+
+// The colours a picture holds, and how many pixels have each, the commonest first.
+std::string colours_of(const Picture &picture) {
+    std::map<uint32_t, long> counts;
+    for (uint32_t rgb : picture.rgb) ++counts[rgb];
+    std::vector<std::pair<long, uint32_t>> common;
+    for (const auto &[rgb, count] : counts) common.push_back({count, rgb});
+    std::sort(common.rbegin(), common.rend());
+    std::string text;
+    for (size_t k = 0; k < common.size() && k < 4; ++k) {
+        char entry[48];
+        std::snprintf(entry, sizeof entry, "%s%ld pixels of 0x%06X", k > 0 ? ", " : "", common[k].first, common[k].second);
+        text += entry;
+    }
+    return common.size() > 4 ? text + ", ..." : text;
+}
+
+// What the window is painted over with: no colour the game draws without its font.
+const uint32_t painted_over = 0xFFFFFF;
 
 class WindowsStartUp : public ::testing::Test {
 protected:
@@ -46,16 +75,19 @@ protected:
     }
 
     // Starts the game with the font as the test left it, and expects it to
-    // say `why` in stderr.txt, to show no text, to read keys, and to end with
-    // status 0 when Escape is released.
+    // say `why` in stderr.txt, to draw its frames with no text (all its black
+    // fill), to read keys, and to end with status 0 when Escape is released.
     void expect_play_without_text(const std::string &why) {
         GameWindow window(*screen->server, folder, game_program());
         ASSERT_TRUE(wait_for_file_text(folder + "/stderr.txt", why, appear_ms)) << file_text(folder + "/stderr.txt");
         window.key("space");
-        auto no_text = [](const Picture &p) {
-            return reader().band_is_blank(p, 2) && reader().band_is_blank(p, 200) && reader().band_is_blank(p, 448);
-        };
-        EXPECT_TRUE(window.wait_until(no_text, appear_ms)) << "no title, no \"Type this:\", no rate";
+        EXPECT_TRUE(window.wait_until(all_black, appear_ms))
+            << "no title, no \"Type this:\", no rate: only black; last seen " << colours_of(window.last());
+        // A window that showed black once proves little: painted over from
+        // outside, it turns black again only while the game draws its frames.
+        ASSERT_TRUE(window.paint_over(painted_over)) << "the window could not be painted over";
+        EXPECT_TRUE(window.wait_until(all_black, appear_ms))
+            << "the game draws its black frames again; last seen " << colours_of(window.last());
         window.key_down("Escape");
         EXPECT_EQ(window.process().wait_for_exit(0), -1) << "still playing";
         window.key_up("Escape");
