@@ -133,8 +133,7 @@ void BM_game_frame_lower_bound(benchmark::State &state) {
 // the whole of an untouched game (about 1,600 steps) and no more, however
 // long the stall.
 void BM_advance_steps_longest_catch_up(benchmark::State &state) {
-    game.phase = Phase::Playing;
-    reset_game(0);
+    begin_game(0, starting_speed);
     const GameState start = game;
     int64_t steps = 0;
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 // process at once with status 1, without it. Each case runs the real shell,
 // started as the game starts it, in a child process of its own.
 #include "game/game.hpp"
+#include "shell/desktop/desktop.hpp"
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST_P(ProcessEnd, OnlyTheGamesOwnExitsRunSdlsShutdown) {
         std::atexit(report_whether_sdl_is_down);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (chdir(GAME_DIRECTORY) != 0) _exit(126);
-        // As main does.
+        // As main does, and the desktop's main loop as it starts.
         start_up();
         end_at_once_on_exits_from_libraries();
         run_pass();

@@ -44,7 +44,7 @@ void remove_font_file(const std::string &folder) {
 
 // What standard error must say for the case, under the SDL in use.
 const char *expected_message(const FontCase &c) {
-    return on_sdl_compatibility_layer() && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
+    return runs_on_sdl2(getpid()) && c.message_over_sdl2 != nullptr ? c.message_over_sdl2 : c.message;
 }
 
 // Expects `said` to be the case's one line on standard error, or nothing.

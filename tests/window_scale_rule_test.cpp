@@ -1,7 +1,7 @@
 // The window's scale on the compatibility layer for a desktop of a given
 // size: the largest whole multiple of 640x480 that leaves room for the
 // window's frame and the desktop's panels, and never below 1.
-#include "shell/shell.hpp"
+#include "shell/desktop/desktop.hpp"
 
 #include <gtest/gtest.h>
 

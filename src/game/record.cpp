@@ -24,18 +24,13 @@ constexpr GameState fresh_record(int32_t now_ms, Phase phase) {
 }  // namespace
 
 // Constant-initialised, so the record holds these values before any code
-// runs; the first game's reset sets the last step from the clock.
+// runs; the first game's start sets the last step from the clock.
 GameState game = fresh_record(0, Phase::Title);
 
 int32_t pending_key = no_key;
 
-void reset_game(int32_t now_ms) {
-    game = fresh_record(now_ms, game.phase);
-}
-
 void begin_game(int32_t now_ms, int32_t speed) {
     pending_key = no_key;
-    reset_game(now_ms);
+    game = fresh_record(now_ms, Phase::Playing);
     game.speed = speed;
-    game.phase = Phase::Playing;
 }

@@ -14,7 +14,9 @@ const int max_row_length = 21;
 // The speed a game starts at when no earlier game set it.
 const int32_t starting_speed = 100;
 
-// The speed grows every this many ms of play, counted down in the record.
+// What the countdown to the next growth of speed is set to. The speed grows
+// once the countdown has fallen below zero, at the 101st step of 10 ms: every
+// 1010 ms of play.
 const int32_t speedup_period_ms = 1000;
 
 // The gap between two digits at `speed`: 100000 / speed ms, truncated. A
@@ -39,9 +41,6 @@ struct GameState {
 };
 
 extern GameState game;
-
-// Puts every field but the phase back to the start of a game stepped from `now_ms`.
-void reset_game(int32_t now_ms);
 
 // Consumes the space that asked for it and starts a game at `speed` from `now_ms`.
 void begin_game(int32_t now_ms, int32_t speed);

@@ -10,6 +10,11 @@
 
 namespace {
 
+// A copy of w x h words, from (from_x, from_y) of one plane to (to_x, to_y) of another.
+struct PlaneCopy {
+    int32_t from_x, from_y, to_x, to_y, w, h;
+};
+
 // Cuts a run of words so that its position on one plane, `start`, lies
 // within 0..limit; its position on the other plane, `other`, moves alike.
 void cut(int32_t &start, int32_t &other, int32_t &length, int32_t limit) {
@@ -21,8 +26,9 @@ void cut(int32_t &start, int32_t &other, int32_t &length, int32_t limit) {
     if (start + length > limit) length = limit - start;
 }
 
-}  // namespace
-
+// The copy of a w x h block from (from_x, from_y) of `source` to (to_x, to_y)
+// of `target`, cut as SDL's blit cuts it: first to the source, then to the
+// target. Nothing is left to copy when its w or h is 0 or less.
 PlaneCopy clipped_copy(PlaneCopy copy, const PixelPlane &source, const PixelPlane &target) {
     cut(copy.from_x, copy.to_x, copy.w, source.width_px);
     cut(copy.from_y, copy.to_y, copy.h, source.height_px);
@@ -30,6 +36,8 @@ PlaneCopy clipped_copy(PlaneCopy copy, const PixelPlane &source, const PixelPlan
     cut(copy.to_y, copy.from_y, copy.h, target.height_px);
     return copy;
 }
+
+}  // namespace
 
 void copy_glyph(const PixelPlane &font, const PixelPlane &screen, int32_t x, int32_t y, int32_t index) {
     PlaneCopy copy = clipped_copy({0, index * cell_px, x, y, cell_px, cell_px}, font, screen);

@@ -1,4 +1,4 @@
-// Start-up and the main loop's pass.
+// Start-up, the main loop's pass, and the game's own way out.
 //
 // A pass draws a frame first and reads events after, so a key read in one
 // pass's drain is acted on by the next pass's frame. The loop never sleeps:
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+bool game_chose_to_exit = false;
 
 namespace {
 
@@ -52,24 +54,7 @@ void drain_events() {
 
 void start_up() {
     open_missing_standard_streams();
-    choose_sdl_paths_before_init();
-    if (init_sdl_video() < 0) {
-        std::printf("Unable to init SDL: %s\n", SDL_GetError());
-        end_process(1);
-    }
-    // From here on every exit shuts SDL down and closes the window.
-    std::atexit(SDL_Quit);
-    // With no display, SDL falls back on a driver that shows nothing and
-    // can't be quit; unless the player asked for just that, stop here.
-    if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
-    choose_window_scale_before_video_mode();
-    screen = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
-    // What the game chose for SDL is SDL's alone: nothing the game starts inherits it.
-    put_back_players_sdl_variables();
-    if (screen == nullptr) {
-        std::printf("Unable to set 640x480 video: %s\n", SDL_GetError());
-        end_process(1);
-    }
+    screen = open_window();
     SDL_WM_SetCaption(game_title, game_title);
     load_font();
 }
@@ -82,4 +67,23 @@ void run_pass_at(int32_t now_ms) {
     game_frame(now_ms);
     pending_key = no_key;
     drain_events();
+}
+
+int init_sdl_video() {
+    // Without SDL's crash handler: the classic library's calls SDL_Quit
+    // inside the signal handler, which can deadlock in Xlib and leave a
+    // frozen window for ever. A crash, or Ctrl+\, must end the game at once
+    // by its own signal, and the X server then takes the window away. (SDL's
+    // quit events for SIGINT and SIGTERM are not part of it and stay.)
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
+}
+
+[[noreturn]] void fail_start_up(const char *what, const char *why) {
+    std::printf("Unable to %s: %s\n", what, why);
+    end_process(1);
+}
+
+[[noreturn]] void end_process(int status) {
+    game_chose_to_exit = true;
+    std::exit(status);
 }

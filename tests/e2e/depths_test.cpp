@@ -4,17 +4,49 @@
 // typed in play, in white on black, read back within what the depth can
 // hold of the font's greys. Where SDL can't give the game its 32-bit screen
 // on such a server at all, start-up says so, as it says every failure.
+//
+// One picture is not the game's to mend: SDL3 takes every 10-bit window for
+// an HDR10 one, and its software renderer, the only one that draws straight
+// into the window, puts the picture's white at 203 nits on the HDR10 curve:
+// 594 of 1023, a grey. The game could leave that renderer for OpenGL, which
+// it keeps out of the process for its cost, or pick another visual, which
+// SDL 1.2's API can't; so there the test expects every level of the font
+// through that same curve, no more and no less.
 #include "x_session.hpp"
 
 #include "game/game.hpp"
-#include "shell/shell.hpp"
 #include "support/digits.hpp"
+#include "support/process.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <string>
 
 namespace {
+
+// An sRGB channel (0 to 255) as SDL3's software renderer shows it in a
+// 10-bit window, as HDR10 with white at 203 nits, read back to 8 bits.
+uint32_t as_hdr10_shows(uint32_t channel) {
+    const double v = channel / 255.0;
+    const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    // SMPTE ST 2084, the HDR10 curve, from nits (of at most 10000).
+    const double m1 = 0.1593017578125, m2 = 78.84375, c1 = 0.8359375, c2 = 18.8515625, c3 = 18.6875;
+    const double y = std::pow(linear * 203.0 / 10000.0, m1);
+    const double curve = std::pow((c1 + c2 * y) / (1.0 + c3 * y), m2);
+    const uint32_t ten_bits = static_cast<uint32_t>(std::lround(curve * 1023.0));
+    return (ten_bits * 255 + 511) / 1023;
+}
+
+// The font as a 10-bit window on SDL3 shows it.
+Picture as_hdr10_shows(Picture font) {
+    for (uint32_t &rgb : font.rgb) {
+        rgb = as_hdr10_shows(rgb >> 16) << 16 | as_hdr10_shows(rgb >> 8 & 0xFF) << 8 | as_hdr10_shows(rgb & 0xFF);
+    }
+    return font;
+}
 
 struct DepthCase {
     const char *name;
@@ -24,7 +56,8 @@ struct DepthCase {
     // the blue of depth 8's colour cube) can lose, and reading it back round.
     int tolerance;
     // Whether this server may give the game no screen under the compatibility
-    // layer, whose SDL2 finds no way to draw into an 8-bit window.
+    // layer, whose SDL2 finds no way to draw into an 8-bit window, and whose
+    // SDL3 does not start at all on it.
     bool screen_may_be_refused_over_sdl2;
 };
 
@@ -42,14 +75,19 @@ class Depth : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(Depth, TitleAndATypedDigitShowAsAtDepth24) {
     const DepthCase &c = GetParam();
     XServer server(screen_width_px, screen_height_px, c.depth);
-    if (c.screen_may_be_refused_over_sdl2 && on_sdl_compatibility_layer()) {
+    // The game runs on the SDL 1.2 this test program runs on.
+    const bool over_sdl3 = runs_on_sdl3(getpid());
+    if (c.screen_may_be_refused_over_sdl2 && runs_on_sdl2(getpid())) {
         ChildProcess game(GAME_BINARY, GAME_DIRECTORY, {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
         ASSERT_EQ(game.wait_for_exit(appear_ms), 1) << "start-up fails";
-        EXPECT_EQ(game.stdout_text().rfind("Unable to set 640x480 video: ", 0), 0u) << game.stdout_text();
+        const char *line = over_sdl3 ? "Unable to init SDL: " : "Unable to set 640x480 video: ";
+        EXPECT_EQ(game.stdout_text().rfind(line, 0), 0u) << game.stdout_text();
         EXPECT_EQ(game.stdout_text().find('\n'), game.stdout_text().size() - 1) << "one line";
         return;
     }
-    const ScreenReader font(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"), c.tolerance);
+    Picture shown = load_font_picture(GAME_DIRECTORY "/bigfont.bmp");
+    if (over_sdl3 && c.depth == 30) shown = as_hdr10_shows(shown);
+    const ScreenReader font(shown, c.tolerance + (over_sdl3 && c.depth == 30 ? 1 : 0));
     GameWindow window(server, GAME_DIRECTORY);
     ASSERT_TRUE(window.wait_until(
         [&](const Picture &p) { return shows(0, 2, game_title, font)(p) && shows(160, 448, "cps:1.000", font)(p); },

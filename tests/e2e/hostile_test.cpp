@@ -75,8 +75,7 @@ public:
                 limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
                 setrlimit(RLIMIT_AS, &limit);
             }
-            for (const std::string &name : surroundings.unset) unsetenv(name.c_str());
-            for (const auto &[name, value] : surroundings.set) setenv(name.c_str(), value.c_str(), 1);
+            take_the_environment_at_start(surroundings.set, surroundings.unset);
             if (chdir(directory.c_str()) != 0) _exit(126);
             execl(GAME_BINARY, GAME_BINARY, static_cast<char *>(nullptr));
             _exit(127);

@@ -233,12 +233,6 @@ unsigned long find_game_window(const std::string &display, int timeout_ms, const
     return 0;
 }
 
-bool has_loaded(pid_t pid, const std::string &name) {
-    return file_text("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
-}
-
-bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
-
 WindowManager::WindowManager(const XServer &server) : home_(make_temporary_directory()) {
     // Windows go where there is room, at once: twm would otherwise wait for
     // a click to place each one, and hold the whole server while it does.

@@ -49,14 +49,6 @@ std::string lines_shown(const Picture &picture, const ScreenReader &font = reade
 // `gave_up` holds or `timeout_ms` passes; its id, or 0 if none showed.
 unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up);
 
-// Whether process `pid` has a library whose file name holds `name` loaded.
-bool has_loaded(pid_t pid, const std::string &name);
-
-// Whether process `pid` has SDL2 loaded: then its SDL 1.2 is the compatibility
-// layer. Read from the process's own memory map, not asked of SDL, so that a
-// game that mistakes the library it runs on is still found out.
-bool runs_on_sdl2(pid_t pid);
-
 // An X display that the game opens its window on, and the session around it.
 class XDisplay {
 public:

@@ -5,7 +5,7 @@
 
 #include "screen_reader.hpp"
 
-#include "shell/bmp_layout.hpp"  // where the fields that crafted files change lie
+#include "shell/desktop/bmp_layout.hpp"  // where the fields that crafted files change lie
 
 #include <cstdint>
 #include <functional>

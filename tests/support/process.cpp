@@ -70,7 +70,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_fd}) {
             if (fd > 2) close(fd);
         }
-        for (const auto &[name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        take_the_environment_at_start(environment);
         if (chdir(directory.c_str()) != 0) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -150,4 +150,39 @@ std::string make_temporary_directory() {
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/plum-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+bool has_loaded(pid_t pid, const std::string &name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+bool runs_on_sdl2(pid_t pid) { return has_loaded(pid, "libSDL2-2.0.so"); }
+
+bool runs_on_sdl3(pid_t pid) { return has_loaded(pid, "libSDL3.so"); }
+
+std::map<std::string, std::string> environment_at_start() {
+    // The kernel keeps the strings the program was started with; setenv and
+    // its kin change a copy.
+    std::ifstream file("/proc/self/environ", std::ios::binary);
+    std::map<std::string, std::string> variables;
+    std::string entry;
+    while (std::getline(file, entry, '\0')) {
+        size_t equals = entry.find('=');
+        if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    return variables;
+}
+
+void take_the_environment_at_start(const std::vector<std::pair<std::string, std::string>> &set,
+                                   const std::vector<std::string> &unset) {
+    const std::map<std::string, std::string> at_start = environment_at_start();
+    clearenv();
+    for (const auto &[name, value] : at_start) setenv(name.c_str(), value.c_str(), 1);
+    for (const std::string &name : unset) unsetenv(name.c_str());
+    for (const auto &[name, value] : set) setenv(name.c_str(), value.c_str(), 1);
 }

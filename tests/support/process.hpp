@@ -4,13 +4,14 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class ChildProcess {
 public:
-    // Starts `program` in `directory` with `environment` added to this process's own.
+    // Starts `program` in `directory` with `environment` added to the one this program was started with.
     ChildProcess(const std::string &program, const std::string &directory,
                  const std::vector<std::pair<std::string, std::string>> &environment);
     ~ChildProcess();
@@ -49,5 +50,27 @@ private:
 // `wait_ms`, says it still runs; false if it ended first.
 bool wait_for_cpu_time(pid_t pid, int cpu_ms, int timeout_ms, const std::function<bool(int)> &runs_after);
 
+// The environment this program was started with, by name: what the system
+// passed it, before any library loaded into it changed its own.
+std::map<std::string, std::string> environment_at_start();
+
+// In a child about to start another program: its environment made the one
+// this program was started with, less the variables named in `unset` and with
+// those in `set`. The libraries of a test program must not reach the games it
+// starts: the compatibility layer over SDL3 copies each SDL variable it was
+// started with under SDL3's name, and adds its own.
+void take_the_environment_at_start(const std::vector<std::pair<std::string, std::string>> &set,
+                                   const std::vector<std::string> &unset = {});
+
 // A fresh empty folder under the system's temporary directory.
 std::string make_temporary_directory();
+
+// Whether process `pid` has a library whose file name holds `name` loaded.
+bool has_loaded(pid_t pid, const std::string &name);
+
+// Which SDL 1.2 process `pid` runs on, read from its own memory map, not
+// asked of SDL, so that a game that mistakes the library it runs on is still
+// found out: the compatibility layer, which loads SDL2 (sdl2-compat's SDL2,
+// over SDL3, counts too), and that layer over SDL3.
+bool runs_on_sdl2(pid_t pid);
+bool runs_on_sdl3(pid_t pid);

@@ -5,7 +5,6 @@
 
 #include "shell/platform.hpp"
 #include "shell/shell.hpp"
-#include "shell/system.hpp"
 
 #include "game/machine.hpp"
 

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 void open_missing_standard_streams() {
     // Left closed, the numbers 0 to 2 would go to the next files opened, the

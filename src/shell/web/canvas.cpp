@@ -5,7 +5,7 @@
 // screen's pixels, as the desktop's SDL copies them, and the browser gets the
 // whole picture at once, when it is presented: the same picture, for the cost
 // of a page that puts one image on a canvas.
-#include "canvas.hpp"
+#include "web.hpp"
 
 #include "shell/shell.hpp"
 

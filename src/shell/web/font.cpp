@@ -2,7 +2,7 @@
 // browser decodes into a picture when the page loads: SDL finds it by that
 // name, and decodes no bytes of its own, so the desktop's checks of the
 // file's bytes have nothing to look at here.
-#include "canvas.hpp"
+#include "web.hpp"
 
 #include "shell/platform.hpp"
 #include "shell/shell.hpp"

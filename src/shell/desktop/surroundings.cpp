@@ -1,28 +1,27 @@
-// What the game does about surroundings it did not expect: no display to
-// open a window on, a display that goes away under it, a crash. (Standard
-// streams closed when it starts are the system's part: system.hpp.) A player
-// with a display and a terminal sees none of this.
-#include "shell.hpp"
+// What the game does about a desktop it did not expect: no display to open a
+// window on, a display that goes away under it. (Standard streams closed when
+// it starts are the system's part: system.hpp.) A player with a display and a
+// terminal sees none of this.
+#include "desktop.hpp"
+
+#include "shell/shell.hpp"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
-
-// Set by the game's own exits, so that the hooks below tell them from the
-// exits that libraries take behind the game's back.
-bool game_chose_to_exit = false;
 
 // Set while SDL_Init runs (see explain_exit_inside_video_start).
 bool video_starting = false;
 
 // What a player without a display is told, and how to go on from there.
 const char no_display_reason[] =
-    "no display could be opened; set DISPLAY to a running X server, or choose a video driver"
-    " with SDL_VIDEODRIVER (e.g. SDL_VIDEODRIVER=x11, or dummy for no window)";
+    "no display could be opened; start it in a desktop session (DISPLAY or WAYLAND_DISPLAY naming a running"
+    " display), or choose a video driver with SDL_VIDEODRIVER (e.g. SDL_VIDEODRIVER=x11, or dummy for no window)";
 
 // Says that start-up failed for want of a display, as start-up failures are said.
 void say_no_display() {
@@ -57,25 +56,16 @@ void end_at_once_unless_the_game_chose_to_exit() {
     std::_Exit(1);
 }
 
+// Shuts SDL down, says that no display could be opened, and exits with status 1.
+[[noreturn]] void fail_for_want_of_a_display() {
+    // Shut SDL down before saying so: a text-mode driver has the terminal,
+    // and gives it back, as it was, only in its shutdown.
+    SDL_Quit();
+    say_no_display();
+    end_process(1);
+}
+
 }  // namespace
-
-[[noreturn]] void end_process(int status) {
-    game_chose_to_exit = true;
-    std::exit(status);
-}
-
-int init_sdl_video() {
-    std::atexit(explain_exit_inside_video_start);
-    video_starting = true;
-    // Without SDL's crash handler: the classic library's calls SDL_Quit
-    // inside the signal handler, which can deadlock in Xlib and leave a
-    // frozen window for ever. A crash, or Ctrl+\, must end the game at once
-    // by its own signal, and the X server then takes the window away. (SDL's
-    // quit events for SIGINT and SIGTERM are not part of it and stay.)
-    int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
-    video_starting = false;
-    return result;
-}
 
 bool player_chose_video_driver() {
     // An empty name chooses nothing: SDL2 picks as if it were not set (and
@@ -93,12 +83,23 @@ bool video_driver_shows_no_window() {
     return false;
 }
 
-[[noreturn]] void fail_for_want_of_a_display() {
-    // Shut SDL down before saying so: a text-mode driver has the terminal,
-    // and gives it back, as it was, only in its shutdown.
-    SDL_Quit();
-    say_no_display();
-    end_process(1);
+void start_video_where_it_shows() {
+    std::atexit(explain_exit_inside_video_start);
+    video_starting = true;
+    const int started = init_sdl_video();
+    video_starting = false;
+    if (started < 0) {
+        // Where no driver opens, SDL3 gives up rather than fall back on a
+        // windowless one, with no word of a display: say it, unless the
+        // player named the driver that failed, whose own reason is SDL's.
+        if (!player_chose_video_driver()) fail_for_want_of_a_display();
+        fail_start_up("init SDL", std::string(SDL_GetError()).c_str());
+    }
+    // From here on every exit shuts SDL down and closes the window.
+    std::atexit(SDL_Quit);
+    // With no display, SDL1 and SDL2 fall back on a driver that shows nothing
+    // and can't be quit; unless the player asked for just that, stop here.
+    if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
 }
 
 void end_at_once_on_exits_from_libraries() {

@@ -1,4 +1,4 @@
-// What the page's other files ask of its canvas.
+// What the page's files offer each other beyond the platform's interface.
 #pragma once
 
 // Tells the browser's SDL how the canvas locks its surfaces, once: before

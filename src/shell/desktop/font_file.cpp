@@ -1,12 +1,12 @@
-// The font file looked at before and after SDL loads it. Start-up must not
-// hang on it, nor allocate gigabytes for it, and a picture that can't serve
-// as a font is named on standard error and left unused: the game then plays
-// without text, as it does with no font file at all.
+// The font file on the desktop, read and looked at before SDL decodes it.
+// Start-up must not hang on it, nor allocate gigabytes for it: a file that
+// can't serve is named on standard error and left unused, and the game then
+// plays without text, as it does with no font file at all.
 #include "bmp_layout.hpp"
-#include "shell.hpp"
-#include "system.hpp"
+#include "desktop.hpp"
 
-#include "game/machine.hpp"
+#include "shell/shell.hpp"
+#include "shell/system.hpp"
 
 #include <cstddef>
 #include <cerrno>
@@ -114,9 +114,6 @@ bool header_may_be_loaded(const char *path, const BmpHeader &header) {
     return true;
 }
 
-// The font is one column of cells for the character codes 32 to 126.
-const int font_cell_count = 95;
-
 // The size of the opened `file` if it may be read: a regular file of at most
 // `most_bytes` bytes; -1, and why on standard error, if not.
 int64_t size_to_read(const char *path, OpenFile *file, int64_t most_bytes) {
@@ -133,7 +130,6 @@ int64_t size_to_read(const char *path, OpenFile *file, int64_t most_bytes) {
 
 }  // namespace
 
-const char font_file_name[] = "bigfont.bmp";
 const int64_t max_font_file_bytes = max_font_picture_bytes + (int64_t{1} << 20);
 
 unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count) {
@@ -161,29 +157,4 @@ bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, siz
     BmpHeader header;
     return !parse_bmp_header(bytes, static_cast<long>(count), header) ||
            header_may_be_loaded(path, header);
-}
-
-bool font_picture_can_serve(const char *path, const SDL_Surface *picture) {
-    // The classic library hands out such pictures from crafted headers: no
-    // rows at all, a depth it has no blits for, or a depth it keeps in 8 bits
-    // (32776 as 8) with a byte count and palette that do not go with it, which
-    // its conversion then reads through a null palette.
-    const SDL_PixelFormat *format = picture->format;
-    bool usable = picture->w > 0 && picture->h > 0 && picture->pixels != nullptr && format != nullptr &&
-                  format->BytesPerPixel >= 1 && format->BytesPerPixel <= 4 && format->BitsPerPixel >= 1 &&
-                  format->BitsPerPixel <= 32 && format->BytesPerPixel == (format->BitsPerPixel + 7) / 8 &&
-                  (format->BitsPerPixel > 8 || format->palette != nullptr) &&
-                  picture->pitch >= picture->w * format->BytesPerPixel;
-    if (!usable) {
-        std::fprintf(stderr, "Unable to use %s: it loads as %dx%d pixels of %d bits, which no glyph can be drawn from\n",
-                     path, picture->w, picture->h, format != nullptr ? format->BitsPerPixel : 0);
-    }
-    return usable;
-}
-
-void warn_if_font_is_small(const char *name, const SDL_Surface *loaded) {
-    if (loaded->w >= cell_px && loaded->h >= cell_px * font_cell_count) return;
-    std::fprintf(stderr, "%s is %dx%d pixels, smaller than the %dx%d the game draws from;"
-                 " some characters will be missing\n",
-                 name, loaded->w, loaded->h, cell_px, cell_px * font_cell_count);
 }
