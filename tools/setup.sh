@@ -128,7 +128,7 @@ offered_name() {
 # it. The WebKit driver's package was renamed after Debian 13.
 test_packages() {
     echo googletest libgtest-dev libfreetype-dev fonts-dejavu-core valgrind \
-        xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland clang libclang-rt-dev \
+        xvfb xdotool x11-apps imagemagick libx11-dev libxtst-dev weston xwayland sway wtype grim clang libclang-rt-dev \
         desktop-file-utils appstream man-db lintian dpkg-dev emscripten brotli chromium \
         firefox-esr "$(offered_name webkit2gtk-driver webkitgtk-webdriver)" libwebkit2gtk-4.1-0
     command -v npm >/dev/null 2>&1 || echo npm

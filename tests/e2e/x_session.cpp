@@ -33,19 +33,6 @@
 
 namespace {
 
-// The output of a command, byte for byte; throws if it exits with an error.
-std::string capture_command(const std::string &command) {
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, count);
-    int status = pclose(pipe);
-    if (status != 0) throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
-    return out;
-}
-
 // Opens a client connection to the server, for the few things xdotool does not do.
 Display *open_display(const std::string &name) {
     Display *display = XOpenDisplay(name.c_str());
@@ -59,17 +46,6 @@ bool x_error_seen = false;
 int note_x_error(Display *, XErrorEvent *) {
     x_error_seen = true;
     return 0;
-}
-
-// Whether `program` is an executable file in a folder of PATH.
-bool on_path(const std::string &program) {
-    const char *path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
 }
 
 // Weston draws the close button as the rightmost square of the frame's
@@ -143,82 +119,6 @@ Picture picture_of_image(Display *display, const XWindowAttributes &attributes, 
 
 }  // namespace
 
-const ScreenReader &reader() {
-    static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
-    return instance;
-}
-
-std::function<bool(const Picture &)> shows(int x, int y, const std::string &text, const ScreenReader &font) {
-    return [&font, x, y, text](const Picture &picture) {
-        return font.read_text(picture, x, y, static_cast<int>(text.size())) == text;
-    };
-}
-
-namespace {
-
-// How a reading of a band scores: fewer cells that match nothing, then more that are not blank.
-std::pair<long, long> score_of(const std::string &cells) {
-    long unread = 0, written = 0;
-    for (char c : cells) {
-        unread += c == '?';
-        written += c != ' ';
-    }
-    return {-unread, written};
-}
-
-// The text read at x phase `first_x` (0 to 31), the wholly visible cells, trimmed.
-std::string band_read_from(const Picture &picture, int y, int first_x, const ScreenReader &font) {
-    std::string cells = font.read_text(picture, first_x, y, (picture.width - first_x) / cell_px);
-    size_t first = cells.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return cells.substr(first, cells.find_last_not_of(' ') - first + 1);
-}
-
-// The bands in which the game draws its text: the title, the credit line,
-// the warning, "Game over.", "Type this:", the next digit, the row, the hint,
-// the typed text, the restart prompt and the rate.
-const int text_bands_y[] = {2, 36, 120, 160, 200, 240, 280, 320, 354, 360, 448};
-
-}  // namespace
-
-const char *const credit_lines[4] = {"Use keypad 0-9", "or the number row.", "Backspace erases.", "Esc quits the game"};
-
-int credit_line_x(int line) {
-    return (screen_width_px - cell_px * static_cast<int>(std::string(credit_lines[line]).size())) / 2;
-}
-
-int credit_line_shown(const Picture &picture) {
-    for (int line = 0; line < 4; ++line) {
-        if (shows(credit_line_x(line), 36, credit_lines[line])(picture)) return line;
-    }
-    return -1;
-}
-
-std::string text_in_band(const Picture &picture, int y, const ScreenReader &font) {
-    std::string best;
-    for (int first_x = 0; first_x < cell_px; ++first_x) {
-        std::string read = band_read_from(picture, y, first_x, font);
-        if (first_x == 0 || score_of(read) > score_of(best)) best = read;
-    }
-    return best;
-}
-
-std::string lines_shown(const Picture &picture, const ScreenReader &font) {
-    if (picture.width != screen_width_px || picture.height != screen_height_px) return "no picture of the game";
-    std::string lines;
-    for (int y : text_bands_y) {
-        // Every text but the row stands at a whole multiple of 16 pixels.
-        std::string text = band_read_from(picture, y, 0, font);
-        if (y == 280) {
-            text = text_in_band(picture, y, font);
-        } else if (std::string other = band_read_from(picture, y, 16, font); score_of(other) > score_of(text)) {
-            text = other;
-        }
-        if (!text.empty()) lines += (lines.empty() ? "" : " ") + std::to_string(y) + ":\"" + text + "\"";
-    }
-    return lines.empty() ? "nothing but black" : lines;
-}
-
 unsigned long find_game_window(const std::string &display, int timeout_ms, const std::function<bool()> &gave_up) {
     const std::string search = "xdotool search --name '^" + std::string(game_title) + "$' 2>/dev/null";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -289,13 +189,6 @@ std::string game_folder(const std::string &empty_folder) {
 
 std::string game_program() {
     return game_is_packed() ? PLUM_GAME_LAUNCHER : GAME_BINARY;
-}
-
-std::string file_text(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string run_on_display(const std::string &display, const std::string &command) {

@@ -5,8 +5,9 @@
 // compositor that draws frames, by pressing the frame's close button.
 #pragma once
 
+#include "reading.hpp"
+
 #include "support/process.hpp"
-#include "support/screen_reader.hpp"
 
 #include "game/machine.hpp"
 
@@ -18,32 +19,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// How long the game may take to show what a test waits for, or to end when told.
-const int appear_ms = 5000;
-
-// The game's font as read back from the real font file, exact to the bit.
-const ScreenReader &reader();
-
-// A condition: the picture shows `text` with its first cell at (x, y), as `font` reads it.
-std::function<bool(const Picture &)> shows(int x, int y, const std::string &text, const ScreenReader &font = reader());
-
-// The text in the 32-pixel band at y, read cell by cell from whichever x of
-// 0 to 31 reads best (fewest cells that match no character, then most that
-// are not blank), since the row of digits slides to any x: the cells wholly
-// on the picture, blanks trimmed from both ends.
-std::string text_in_band(const Picture &picture, int y, const ScreenReader &font = reader());
-
-// The hints the title screen shows in turn, each for 4096 ms of the game's
-// clock, centred in the band at y 36; and which one a picture shows there, or -1.
-extern const char *const credit_lines[4];
-const int credit_line_ms = 4096;
-int credit_line_x(int line);
-int credit_line_shown(const Picture &picture);
-
-// The game's lines of text that a picture shows, band by band, for the
-// messages of failed waits: e.g. `2:"Plumvelderquisbanoth" 448:"cps:1.000"`.
-std::string lines_shown(const Picture &picture, const ScreenReader &font = reader());
 
 // Looks on `display` for the window that bears the game's title, until
 // `gave_up` holds or `timeout_ms` passes; its id, or 0 if none showed.
@@ -234,8 +209,6 @@ std::string game_folder(const std::string &empty_folder);
 // The program that starts the game: the built binary, or the launcher.
 std::string game_program();
 
-// The text of file `path`, "" if there is none.
-std::string file_text(const std::string &path);
 
 // Runs a shell command with DISPLAY set; its standard output, or throws if it fails.
 std::string run_on_display(const std::string &display, const std::string &command);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -54,7 +55,8 @@ void close_at_end(int &fd) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::string &directory,
-                           const std::vector<std::pair<std::string, std::string>> &environment) {
+                           const std::vector<std::pair<std::string, std::string>> &environment,
+                           const std::vector<std::string> &unset) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -70,7 +72,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
         for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_fd}) {
             if (fd > 2) close(fd);
         }
-        take_the_environment_at_start(environment);
+        take_the_environment_at_start(environment, unset);
         if (chdir(directory.c_str()) != 0) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -185,4 +187,33 @@ void take_the_environment_at_start(const std::vector<std::pair<std::string, std:
     for (const auto &[name, value] : at_start) setenv(name.c_str(), value.c_str(), 1);
     for (const std::string &name : unset) unsetenv(name.c_str());
     for (const auto &[name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::string capture_command(const std::string &command) {
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[65536];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, count);
+    int status = pclose(pipe);
+    if (status != 0) throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
+    return out;
+}
+
+bool on_path(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::string file_text(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }

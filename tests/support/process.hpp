@@ -11,9 +11,11 @@
 
 class ChildProcess {
 public:
-    // Starts `program` in `directory` with `environment` added to the one this program was started with.
+    // Starts `program` in `directory` with `environment` added to the one this
+    // program was started with, less the variables named in `unset`.
     ChildProcess(const std::string &program, const std::string &directory,
-                 const std::vector<std::pair<std::string, std::string>> &environment);
+                 const std::vector<std::pair<std::string, std::string>> &environment,
+                 const std::vector<std::string> &unset = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
@@ -61,6 +63,15 @@ std::map<std::string, std::string> environment_at_start();
 // started with under SDL3's name, and adds its own.
 void take_the_environment_at_start(const std::vector<std::pair<std::string, std::string>> &set,
                                    const std::vector<std::string> &unset = {});
+
+// The output of a shell command, byte for byte; throws if it exits with an error.
+std::string capture_command(const std::string &command);
+
+// The text of file `path`, "" if there is none.
+std::string file_text(const std::string &path);
+
+// Whether `program` is an executable file in a folder of PATH.
+bool on_path(const std::string &program);
 
 // A fresh empty folder under the system's temporary directory.
 std::string make_temporary_directory();

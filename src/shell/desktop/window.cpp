@@ -19,8 +19,9 @@
 //   that loads is the one way to a plain window there;
 // - where the video driver has no plain framebuffer to draw into (SDL's
 //   Wayland drivers), that window cannot open, and the game takes SDL's own
-//   way, a GPU renderer, with Mesa's rasteriser kept to the one thread the
-//   game's loop needs.
+//   way, a GPU renderer;
+// - and, wherever a GPU renderer is Mesa's software rasteriser, that on the
+//   one thread the game's loop needs, not on a thread for every core.
 // What the game set is SDL's alone: taken away again once SDL has read it, so
 // that nothing the game starts (nor a test's games, started from a process
 // that ran the shell) inherits it.
@@ -68,16 +69,17 @@ SDL_Surface *video_mode_with(const std::string &scale, const char *const (*choic
     return window;
 }
 
-// The window on the driver's plain framebuffer, drawn by SDL's software renderer; null where there is none.
+// The window on the driver's plain framebuffer, drawn by SDL's software
+// renderer; null where there is none. (Where there is none, an older layer
+// draws through a GPU renderer of its own accord instead.)
 SDL_Surface *window_on_the_plain_framebuffer(const std::string &scale) {
     // Both the renderer and the framebuffer: either alone still presents through OpenGL.
     const char *const choices[][2] = {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                      {"SDL_VIDEO_GL_DRIVER", "/dev/null"}};
-    return video_mode_with(scale, choices, 3);
+                                      {"SDL_VIDEO_GL_DRIVER", "/dev/null"}, {"LP_NUM_THREADS", "0"}};
+    return video_mode_with(scale, choices, 4);
 }
 
-// The window as SDL opens it where there is no plain framebuffer: through a
-// GPU renderer, which Mesa's software rasteriser would run on every core.
+// The window as SDL opens it where there is no plain framebuffer: through a GPU renderer.
 SDL_Surface *window_through_a_renderer(const std::string &scale) {
     const char *const choices[][2] = {{"LP_NUM_THREADS", "0"}};
     return video_mode_with(scale, choices, 1);
