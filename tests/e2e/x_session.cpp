@@ -54,6 +54,21 @@ int note_x_error(Display *, XErrorEvent *) {
 const int close_button_left_of_right_edge_px = 13;
 const int close_button_above_top_px = 14;
 
+// Moves the pointer to (x, y) of the root window with XTest, and again until
+// it is there: Weston 16's Xwayland drops the first motion of a session.
+void move_pointer_to(Display *display, int x, int y) {
+    for (int tries = 0; tries < 50; ++tries) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XSync(display, False);
+        Window root = 0, child = 0;
+        int at_x = -1, at_y = -1, in_x = 0, in_y = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &at_x, &at_y, &in_x, &in_y, &buttons);
+        if (at_x == x && at_y == y) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: the motion is on its way
+    }
+}
+
 // Where the window's top-right corner is on the root window.
 std::pair<int, int> top_right_on_root(Display *display, Window window, int width_px) {
     int x = 0, y = 0;
@@ -531,8 +546,7 @@ void GameWindow::press_close_button() const {
         auto [x, y] = top_right_on_root(display, window_, width_px_);
         // XTest's motion, never a warp of the pointer: Xwayland with no seat
         // crashes on a warp. The window manager reads the press where it happens.
-        XTestFakeMotionEvent(display, -1, x - close_button_left_of_right_edge_px, y - close_button_above_top_px,
-                             CurrentTime);
+        move_pointer_to(display, x - close_button_left_of_right_edge_px, y - close_button_above_top_px);
         XTestFakeButtonEvent(display, Button1, True, CurrentTime);
         XTestFakeButtonEvent(display, Button1, False, CurrentTime);
         XSync(display, False);
