@@ -132,6 +132,43 @@ TEST_F(OnNativeWayland, CompositorsCloseRequestQuits) {
     EXPECT_EQ(game->process().wait_for_exit(appear_ms), 0);
 }
 
+// A player's own SDL_FRAMEBUFFER_ACCELERATION=0 stands, and on Wayland it
+// leaves SDL no way to draw: an older layer draws through a renderer of its
+// own accord, a newer one gives up, and SDL3 loses its reason on the way.
+// Either the game plays, or it says why in its one line, a reason and not
+// nothing, and ends with status 1.
+TEST(OnNativeWaylandWithThePlayersChoice, NoAcceleratedFramebufferPlaysOrSaysWhy) {
+    SwayDesktop desktop(1920, 1080);
+    std::vector<std::pair<std::string, std::string>> variables = desktop.session_environment();
+    variables.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "0"});
+    ChildProcess game(GAME_BINARY, GAME_DIRECTORY, variables, {"DISPLAY", "SDL_VIDEODRIVER"});
+    if (game.wait_for_cpu_time(500, 20000)) return;  // playing: its loop never sleeps
+    ASSERT_EQ(game.wait_for_exit(appear_ms), 1) << game.stdout_text() << game.stderr_text();
+    const std::string &out = game.stdout_text();
+    const std::string line = "Unable to set 640x480 video: ";
+    ASSERT_EQ(out.rfind(line, 0), 0u) << out;
+    EXPECT_GT(out.size(), line.size() + 1) << "a reason follows";
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+}
+
+// Hundreds of games started and closed, one after another and side by side,
+// each must end with status 0: nothing of the libraries' own shutdown, whose
+// rasteriser's threads may still run as they unload, may crash it.
+TEST(OnNativeWaylandAgainAndAgain, EveryQuitEndsWithStatusZero) {
+    SwayDesktop desktop(3840, 2160);
+    const int rounds = 25, side_by_side = 4;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> games;
+        for (int k = 0; k < side_by_side; ++k) {
+            games.push_back(std::make_unique<ChildProcess>(GAME_BINARY, GAME_DIRECTORY, desktop.session_environment(),
+                                                           std::vector<std::string>{"DISPLAY", "SDL_VIDEODRIVER"}));
+        }
+        for (auto &game : games) ASSERT_TRUE(game->wait_for_cpu_time(200, 20000)) << game->stderr_text();
+        desktop.run("swaymsg '[app_id=\"^plumvelderquisbanoth$\"] kill'");
+        for (auto &game : games) ASSERT_EQ(game->wait_for_exit(appear_ms), 0) << "in round " << round;
+    }
+}
+
 // A HiDPI output, 3840x2160 pixels at scale 2: the window counts its pixels,
 // not its logical 1920x1080, and shows the picture four times over, crisp.
 using OnHiDpiWayland = WaylandTest<3840, 2160, 2>;
