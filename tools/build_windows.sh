@@ -11,7 +11,8 @@
 # ~/.cache/plum-sdl-windows. A second run builds only what changed of the game.
 #
 # With PLUM_WINDOWS_TESTS=1 it also cross-builds the rules tests into
-# build-windows-tests/, to be run under Wine (tests/windows/).
+# build-windows-tests/, and installs what plays the zip and runs them under
+# Wine (tests/windows/), which ./test.sh then does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -33,11 +34,11 @@ sdl_prefix=$cache/sdl-$sdl_version-$host
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The compiler (both thread models come with it; the rules tests' GoogleTest
-# needs the posix one), Wine and the window manager the Wine tests use, and
-# what apt-get source needs to unpack a source package (unzip for the tests).
-require_packages g++-mingw-w64-x86-64 wine wine64 twm dpkg-dev cmake make pkg-config unzip xvfb xdotool
-# The rules tests for Windows compile GoogleTest from its sources.
-if [ "${PLUM_WINDOWS_TESTS:-}" = 1 ]; then require_packages googletest; fi
+# needs the posix one), and what apt-get source needs to unpack a source package.
+require_packages g++-mingw-w64-x86-64 dpkg-dev cmake make pkg-config
+# The rules tests for Windows compile GoogleTest from its sources; Wine, the
+# window manager its games want, and unzip play the zip and run them.
+if [ "${PLUM_WINDOWS_TESTS:-}" = 1 ]; then require_packages googletest wine wine64 twm unzip xvfb xdotool; fi
 
 # Fetches Debian's libsdl1.2 source package into folder $1, through a source
 # list of its own: one deb-src line, its own package lists, nothing of the system's changed.

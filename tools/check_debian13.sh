@@ -7,6 +7,7 @@
 # Escape, and then ./test.sh each way asked for, whose summary lines end this
 # script's output:
 #   tools/check_debian13.sh [desktop] [headless]
+#   tools/check_debian13.sh prepare    (the root made and its test packages installed, nothing run)
 # desktop: as from a desktop session, with DISPLAY naming an X server (an Xvfb
 # of this host) and a D-Bus session bus (dbus-run-session); headless: with
 # neither, as CI runs it. With no way named, both, desktop first; the second

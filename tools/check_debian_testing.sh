@@ -6,6 +6,7 @@
 # whose window must show the title and quit on Escape, and then ./test.sh
 # each way asked for, whose summary lines end this script's output:
 #   tools/check_debian_testing.sh [desktop] [headless]
+#   tools/check_debian_testing.sh prepare    (the root made and its test packages installed, nothing run)
 # The ways are tools/check_debian13.sh's, and so is the rest (both are
 # tools/release_root.sh); PLUM_DEBIAN_TESTING_CACHE names the cache folder
 # (default /var/cache/plum-debian-testing). Testing's package lists are

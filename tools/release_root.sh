@@ -238,8 +238,21 @@ test_in_root() {
     return "$status"
 }
 
+# Makes the root, if the cache holds none, and installs into it what
+# ./test.sh will install there, as the tree's own tools/setup.sh lists it:
+# mostly downloading, which can go on beside other work (CI does so). The
+# build tools and SDL are left for ./play.sh to install, as for a new user.
+prepare_root() {
+    make_root
+    enter_root
+    clone_tree
+    in_root bash -c "cd $clone && . tools/setup.sh && require_packages \$(test_packages)" >"$work/prepare.log" 2>&1 ||
+        { tail -20 "$work/prepare.log" >&2; fail "could not install the test packages in the root"; }
+    echo "== $release_title's root in $root holds what ./test.sh installs"
+}
+
 # The whole check, the ways to run ./test.sh named in the arguments (desktop,
-# headless; both, desktop first, if none).
+# headless; both, desktop first, if none), or only the root made ready (prepare).
 check_release() {
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null 2>&1 || { echo "$check_name needs root (debootstrap, chroot, mount)" >&2; exit 1; }
@@ -251,7 +264,8 @@ check_release() {
     for way in "${ways[@]}"; do
         case $way in
         desktop | headless) ;;
-        *) echo "usage: $check_name [desktop] [headless]" >&2; exit 2 ;;
+        prepare) [ ${#ways[@]} -eq 1 ] || { echo "usage: $check_name prepare" >&2; exit 2; } ;;
+        *) echo "usage: $check_name [desktop] [headless] | prepare" >&2; exit 2 ;;
         esac
     done
     source_tree=$PWD
@@ -271,6 +285,10 @@ check_release() {
     # Interrupted, it still stops what it started and unmounts.
     trap 'exit 130' INT TERM HUP
 
+    if [ "${ways[0]}" = prepare ]; then
+        prepare_root
+        return
+    fi
     make_root
     enter_root
     echo "== $release_title ($(cat "$root/etc/debian_version")) in $root"
