@@ -14,15 +14,6 @@ const int32_t start_ms = 5000;
 
 class Invariants : public RulesTest {
 protected:
-    // A frame held to the rules; gives what broke, or "".
-    std::string checked_frame(int32_t now_ms, int32_t key = no_key) {
-        pending_key = key;
-        checker.before_frame(now_ms);
-        size_t digits_before = machine.digits_given;
-        frame(now_ms, key);
-        return checker.after_frame(machine.digits_handed_out_since(digits_before));
-    }
-
     // Plays an untouched game to its end, then restarts it; gives the tick count of the restart.
     int32_t lose_and_restart() {
         EXPECT_EQ(checked_frame(start_ms, key_space), "");
@@ -36,8 +27,6 @@ protected:
         EXPECT_EQ(game.speed, 91);
         return now_ms;
     }
-
-    InvariantChecker checker;
 };
 
 // Within one frame the interval can rise and fall again: after a restart at

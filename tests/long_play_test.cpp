@@ -15,13 +15,8 @@ const int32_t hour_ms = 60 * minute_ms;
 class LongPlay : public RulesTest {
 protected:
     // A frame, then the invariants; a broken one fails the test at once.
-    void checked_frame(int32_t now_ms, int32_t key) {
-        pending_key = key;
-        checker.before_frame(now_ms);
-        size_t digits_before = machine.digits_given;
-        frame(now_ms, key);
-        std::string broken = checker.after_frame(machine.digits_handed_out_since(digits_before));
-        ASSERT_EQ(broken, "") << "at " << now_ms << " ms";
+    void frame_or_fail(int32_t now_ms, int32_t key) {
+        ASSERT_EQ(checked_frame(now_ms, key), "") << "at " << now_ms << " ms";
         now = now_ms;
     }
 
@@ -38,11 +33,11 @@ protected:
     void play_randomly_until(int32_t until_ms) {
         while (ticks_after(until_ms, now) > 0 && !HasFatalFailure()) {
             for (int k = 0; k < 300 && !HasFatalFailure(); ++k) {
-                checked_frame(ticks_plus(now, 1 + static_cast<int32_t>(random() % 40)), random_key());
+                frame_or_fail(ticks_plus(now, 1 + static_cast<int32_t>(random() % 40)), random_key());
             }
             int32_t stall_ms = minute_ms + static_cast<int32_t>(random() % (3 * hour_ms));
             stall_ms = std::min(stall_ms, std::max(ticks_after(until_ms, now), int32_t{0}));
-            checked_frame(ticks_plus(now, stall_ms), random_key());
+            frame_or_fail(ticks_plus(now, stall_ms), random_key());
         }
     }
 
@@ -51,21 +46,20 @@ protected:
     void play_across(uint32_t wrap) {
         for (int frames = 0; game.phase == Phase::Playing && !HasFatalFailure(); ++frames) {
             ASSERT_LT(frames, 60000) << "the game in progress was still going after ten minutes";
-            checked_frame(ticks_plus(now, 10), no_key);
+            frame_or_fail(ticks_plus(now, 10), no_key);
         }
         ASSERT_GT(ticks_after(ticks_from_clock(wrap - 100), now), 0) << "the game in progress ended in time";
-        checked_frame(ticks_from_clock(wrap - 100), key_space);
+        frame_or_fail(ticks_from_clock(wrap - 100), key_space);
         ASSERT_EQ(game.phase, Phase::Playing);
-        while (ticks_after(ticks_from_clock(wrap), now) > 0 && !HasFatalFailure()) checked_frame(ticks_plus(now, 10), no_key);
+        while (ticks_after(ticks_from_clock(wrap), now) > 0 && !HasFatalFailure()) frame_or_fail(ticks_plus(now, 10), no_key);
         size_t digits_at_wrap = std::strlen(game.target);
         int32_t speed_at_wrap = game.speed;
         // The second digit is due 1000 ms after the start, the first growth of speed 10 ms later.
-        for (int k = 0; k < 150; ++k) checked_frame(ticks_plus(now, 10), no_key);
+        for (int k = 0; k < 150; ++k) frame_or_fail(ticks_plus(now, 10), no_key);
         EXPECT_GT(std::strlen(game.target), digits_at_wrap) << "digits arrive after the wrap at " << wrap;
         EXPECT_GT(game.speed, speed_at_wrap) << "the speed grows after the wrap at " << wrap;
     }
 
-    InvariantChecker checker;
     std::mt19937 random{20261220};
     int32_t now = 0;
 };

@@ -3,6 +3,7 @@
 #include "game/game.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 
 const ScreenReader &reader() {
     static const ScreenReader instance(load_font_picture(GAME_DIRECTORY "/bigfont.bmp"));
@@ -152,3 +153,19 @@ std::string differs_from_the_title_screen(const Picture &window, int scale) {
     return where;
 }
 
+Picture picture_from_blocks(const Picture &window) {
+    const int k = window.width / screen_width_px;
+    if (k < 1 || window.width != k * screen_width_px || window.height != k * screen_height_px) {
+        throw std::runtime_error("the window is " + std::to_string(window.width) + "x" + std::to_string(window.height) +
+                                 ", no whole multiple of the picture");
+    }
+    if (k == 1) return window;
+    Picture picture;
+    picture.width = screen_width_px;
+    picture.height = screen_height_px;
+    picture.rgb.resize(static_cast<size_t>(screen_width_px) * screen_height_px);
+    for (int y = 0; y < screen_height_px; ++y) {
+        for (int x = 0; x < screen_width_px; ++x) picture.rgb[static_cast<size_t>(y) * screen_width_px + x] = window.at(x * k, y * k);
+    }
+    return picture;
+}

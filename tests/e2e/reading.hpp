@@ -36,6 +36,11 @@ int credit_line_shown(const Picture &picture);
 // messages of failed waits: e.g. `2:"Plumvelderquisbanoth" 448:"cps:1.000"`.
 std::string lines_shown(const Picture &picture, const ScreenReader &font = reader());
 
+// The game's 640x480 picture in a window that shows it scaled up: the
+// top-left pixel of each block (tests that a block holds nothing else look
+// at the whole window). Throws if the window is no whole multiple of it.
+Picture picture_from_blocks(const Picture &window);
+
 // Whether the window shows exactly the title screen, one of its moments,
 // scaled `scale` times in crisp blocks: at scale 1, the game's picture bit for
 // bit. What differs from the nearest moment, if none: "" when it does.

@@ -293,22 +293,7 @@ Picture WaylandGame::capture_window() const {
     return picture_of_ppm(desktop_.run("grim -t ppm -g '" + geometry + "' -"));
 }
 
-Picture WaylandGame::capture() const {
-    Picture window = capture_window();
-    const int k = window.width / screen_width_px;
-    if (k < 1 || window.width != k * screen_width_px || window.height != k * screen_height_px) {
-        throw std::runtime_error("the window shows " + std::to_string(window.width) + "x" +
-                                 std::to_string(window.height) + " pixels, no whole multiple of the picture");
-    }
-    Picture picture;
-    picture.width = screen_width_px;
-    picture.height = screen_height_px;
-    picture.rgb.resize(static_cast<size_t>(screen_width_px) * screen_height_px);
-    for (int y = 0; y < screen_height_px; ++y) {
-        for (int x = 0; x < screen_width_px; ++x) picture.rgb[static_cast<size_t>(y) * screen_width_px + x] = window.at(x * k, y * k);
-    }
-    return picture;
-}
+Picture WaylandGame::capture() const { return picture_from_blocks(capture_window()); }
 
 ::testing::AssertionResult WaylandGame::wait_until(const std::function<bool(const Picture &)> &condition, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -451,28 +451,7 @@ Picture GameWindow::capture_window() const {
     return picture;
 }
 
-int GameWindow::scale() const {
-    int across = width_px_ / screen_width_px;
-    bool whole = across > 0 && width_px_ == across * screen_width_px && height_px_ == across * screen_height_px;
-    return whole ? across : 0;
-}
-
-Picture GameWindow::capture() const {
-    Picture window = capture_window();
-    int k = scale();
-    if (k == 1) return window;
-    if (k == 0) throw std::runtime_error("the window is " + std::to_string(width_px_) + "x" + std::to_string(height_px_) +
-                                         ", no whole multiple of the picture");
-    // The top-left pixel of each block; tests that a block holds nothing else look at the whole window.
-    Picture picture;
-    picture.width = screen_width_px;
-    picture.height = screen_height_px;
-    picture.rgb.resize(static_cast<size_t>(screen_width_px) * screen_height_px);
-    for (int y = 0; y < screen_height_px; ++y) {
-        for (int x = 0; x < screen_width_px; ++x) picture.rgb[static_cast<size_t>(y) * screen_width_px + x] = window.at(x * k, y * k);
-    }
-    return picture;
-}
+Picture GameWindow::capture() const { return picture_from_blocks(capture_window()); }
 
 void GameWindow::key(const std::string &keysyms) const { run_xdotool("key " + key_target() + keysyms); }
 void GameWindow::key_down(const std::string &keysym) const { run_xdotool("keydown " + key_target() + keysym); }

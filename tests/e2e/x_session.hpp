@@ -97,11 +97,9 @@ public:
     // Every pixel of the window now, at the window's own size.
     Picture capture_window() const;
 
-    // The window's size in pixels, and the whole number of window pixels
-    // each way per picture pixel (0 if the size is no whole multiple of 640x480).
+    // The window's size in pixels.
     int width_px() const { return width_px_; }
     int height_px() const { return height_px_; }
-    int scale() const;
 
     // Presses and releases keys by their X keysym names, e.g. "space", "KP_7", "KP_End".
     void key(const std::string &keysyms) const;
