@@ -36,164 +36,10 @@ const int lost_display_ends_ms = 1000;
 // How long a game under an address-space limit may take to show its window or give up, on a loaded machine.
 const int start_up_may_take_ms = 60000;
 
-// What the game is started with.
-struct Surroundings {
-    std::vector<std::pair<std::string, std::string>> set;  // variables set for the game
-    std::vector<std::string> unset;                        // variables removed first
-    bool on_a_terminal = false;  // standard streams on a fresh pseudo-terminal rather than pipes
-    std::vector<int> closed;     // standard descriptors closed when the game starts
-    long address_space_mib = 0;  // a limit on the game's address space (ulimit -v), or 0 for none
-};
-
-// The real binary started in chosen surroundings; reads what it writes.
-class Game {
-public:
-    Game(const std::string &directory, const Surroundings &surroundings) {
-        int out[2] = {-1, -1};
-        int err[2] = {-1, -1};
-        std::string slave;
-        if (surroundings.on_a_terminal) {
-            slave = open_terminal();
-        } else if (pipe(out) != 0 || pipe(err) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            if (terminal_ >= 0) {
-                setsid();  // the terminal becomes the game's own, as a login shell's would
-                int fd = open(slave.c_str(), O_RDWR);
-                for (int std_fd = 0; std_fd <= 2; ++std_fd) dup2(fd, std_fd);
-            } else {
-                dup2(open("/dev/null", O_RDONLY), 0);
-                dup2(out[1], 1);
-                dup2(err[1], 2);
-            }
-            for (int fd : surroundings.closed) close(fd);
-            if (surroundings.address_space_mib > 0) {
-                rlimit limit{};
-                limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
-                setrlimit(RLIMIT_AS, &limit);
-            }
-            take_the_environment_at_start(surroundings.set, surroundings.unset);
-            if (chdir(directory.c_str()) != 0) _exit(126);
-            execl(GAME_BINARY, GAME_BINARY, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        if (terminal_ < 0) {
-            close(out[1]);
-            close(err[1]);
-            output_fd_ = out[0];
-            errors_fd_ = err[0];
-        }
-    }
-
-    ~Game() {
-        if (!exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {output_fd_, errors_fd_, terminal_}) {
-            if (fd >= 0) close(fd);
-        }
-    }
-    Game(const Game &) = delete;
-    Game &operator=(const Game &) = delete;
-
-    // Waits up to `timeout_ms` for the game to end, reading its output; its status, or -1 while it runs.
-    int wait_for_exit(int timeout_ms) {
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            if (exited_) return status_;
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                while (read_output(0)) {
-                }
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return status_;
-            }
-            if (Clock::now() >= deadline) return -1;
-            read_output(10);
-        }
-    }
-
-    // Waits up to `timeout_ms` for the game to have used `cpu_ms` of processor
-    // time: its loop never sleeps, so by then it is running its passes. False if it ended first.
-    bool wait_for_cpu_time(int cpu_ms, int timeout_ms) {
-        auto runs_after = [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; };
-        return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, runs_after);
-    }
-
-    // Waits for the game's window on `display` or for its end, whichever comes first; the window's id, or 0.
-    unsigned long window_or_exit(const std::string &display, int timeout_ms) {
-        return find_game_window(display, timeout_ms, [this] { return wait_for_exit(0) != -1; });
-    }
-
-    // What the game wrote to its standard output, or everything it wrote to its terminal.
-    const std::string &output() const { return output_; }
-    // What it wrote to its standard error, when that was a pipe of its own.
-    const std::string &errors() const { return errors_; }
-
-    // The terminal's settings before the game started, and now, as the next program to use it finds them.
-    const termios &terminal_settings_at_start() const { return settings_at_start_; }
-    termios terminal_settings() const {
-        termios settings{};
-        tcgetattr(terminal_, &settings);
-        return settings;
-    }
-
-private:
-    // A pseudo-terminal of the usual size in its default (cooked) settings; the name of its game's end.
-    std::string open_terminal() {
-        int master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
-        winsize size{};
-        size.ws_row = 24;
-        size.ws_col = 80;
-        ioctl(master, TIOCSWINSZ, &size);
-        std::string name = ptsname(master);
-        // Held open here too, so that the settings can be read after the game is gone.
-        terminal_ = open(name.c_str(), O_RDWR | O_NOCTTY);
-        if (terminal_ < 0) throw std::runtime_error("cannot open the pty");
-        tcgetattr(terminal_, &settings_at_start_);
-        output_fd_ = master;
-        return name;
-    }
-
-    // Appends what there is to read within `timeout_ms`; false when nothing came.
-    bool read_output(int timeout_ms) {
-        pollfd ready[2] = {{output_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
-        if (poll(ready, 2, timeout_ms) <= 0) return false;
-        bool got = false;
-        if (ready[0].revents != 0) got |= append(output_fd_, output_);
-        if (ready[1].revents != 0) got |= append(errors_fd_, errors_);
-        return got;
-    }
-
-    // Reads once from `fd` into `text`; false, and `fd` closed, at its end.
-    static bool append(int &fd, std::string &text) {
-        char buffer[4096];
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count > 0) {
-            text.append(buffer, static_cast<size_t>(count));
-            return true;
-        }
-        close(fd);
-        fd = -1;
-        return false;
-    }
-
-    pid_t pid_ = -1;
-    int output_fd_ = -1;
-    int errors_fd_ = -1;
-    int terminal_ = -1;
-    termios settings_at_start_{};
-    bool exited_ = false;
-    int status_ = -1;  // its exit status (or 128 + signal) once it has ended
-    std::string output_;
-    std::string errors_;
-};
+// Waits for the game's window on `display` or for its end, whichever comes first; the window's id, or 0.
+unsigned long window_or_exit(ChildProcess &game, const std::string &display, int timeout_ms) {
+    return find_game_window(display, timeout_ms, [&game] { return game.wait_for_exit(0) != -1; });
+}
 
 // A display name with no server behind it: no socket, no lock, and far above
 // the numbers that the tests' own servers take.
@@ -258,9 +104,9 @@ size_t end_of_alternate_screen(const std::string &output) {
 
 TEST_P(NoDisplay, StartUpFailsWithOneLineAndLeavesTheTerminalAsItWas) {
     const NoDisplayCase &c = GetParam();
-    Game game(GAME_DIRECTORY, without_a_driver(c.dead_display ? dead_display() : "", c.on_a_terminal, c.terminal_type));
-    ASSERT_EQ(game.wait_for_exit(start_up_gives_up_ms), 1) << game.output();
-    const std::string &out = game.output();
+    ChildProcess game(GAME_BINARY, GAME_DIRECTORY, without_a_driver(c.dead_display ? dead_display() : "", c.on_a_terminal, c.terminal_type));
+    ASSERT_EQ(game.wait_for_exit(start_up_gives_up_ms), 1) << game.stdout_text();
+    const std::string &out = game.stdout_text();
     const std::string line = "Unable to init SDL: no display could be opened;";
     size_t at = out.find(line);
     ASSERT_NE(at, std::string::npos) << out;
@@ -284,9 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay, ::testing::ValuesIn(no_display_cases)
 TEST(NoDisplay, DriverThePlayerChoseIsUsedEvenWithoutAWindow) {
     Surroundings s = without_a_driver("", false, true);
     s.set.push_back({"SDL_VIDEODRIVER", "dummy"});
-    Game game(GAME_DIRECTORY, s);
-    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running: " << game.output() << game.errors();
-    EXPECT_EQ(game.output(), "");
+    ChildProcess game(GAME_BINARY, GAME_DIRECTORY, s);
+    EXPECT_TRUE(game.wait_for_cpu_time(30, 10000)) << "still running: " << game.stdout_text() << game.stderr_text();
+    EXPECT_EQ(game.stdout_text(), "");
 }
 
 // How the display is taken away from a running game.
@@ -342,11 +188,11 @@ TEST_P(ClosedStreams, MissingFontIsWarnedAboutAndEscapeStillQuits) {
     Surroundings s;
     s.set = {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
     s.closed = GetParam().closed;
-    Game game(empty_folder, s);
-    unsigned long id = game.window_or_exit(server.display(), appear_ms);
+    ChildProcess game(GAME_BINARY, empty_folder, s);
+    unsigned long id = window_or_exit(game, server.display(), appear_ms);
     ASSERT_NE(id, 0ul) << "the window appears";
     press_escape_in(server.display(), id);
-    EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << game.output() << game.errors();
+    EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << game.stdout_text() << game.stderr_text();
     rmdir(empty_folder.c_str());
 }
 
@@ -371,18 +217,18 @@ TEST_P(AddressSpaceLimit, GamePlaysOrSaysWhyNeverASignal) {
     Surroundings s;
     s.set = {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
     s.address_space_mib = GetParam();
-    Game game(GAME_DIRECTORY, s);
+    ChildProcess game(GAME_BINARY, GAME_DIRECTORY, s);
     // Under load the window may be mapped late, and start-up may take as long
     // to give up: one wait for whichever comes first.
-    unsigned long id = game.window_or_exit(server.display(), start_up_may_take_ms);
+    unsigned long id = window_or_exit(game, server.display(), start_up_may_take_ms);
     if (id != 0) {
         press_escape_in(server.display(), id);
-        EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << "played, and quit on Escape: " << game.output() << game.errors();
+        EXPECT_EQ(game.wait_for_exit(appear_ms), 0) << "played, and quit on Escape: " << game.stdout_text() << game.stderr_text();
         return;
     }
     int status = game.wait_for_exit(0);
-    ASSERT_EQ(status, 1) << "no window, so start-up must fail with status 1 (above 128: a signal): " << game.errors();
-    const std::string &out = game.output();
+    ASSERT_EQ(status, 1) << "no window, so start-up must fail with status 1 (above 128: a signal): " << game.stderr_text();
+    const std::string &out = game.stdout_text();
     EXPECT_TRUE(out.rfind("Unable to init SDL: ", 0) == 0 || out.rfind("Unable to set 640x480 video: ", 0) == 0) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +48,15 @@ long cpu_time_ms(pid_t pid) {
     return (user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
+// Surroundings of variables alone.
+Surroundings surroundings_with(const std::vector<std::pair<std::string, std::string>> &set,
+                               const std::vector<std::string> &unset) {
+    Surroundings surroundings;
+    surroundings.set = set;
+    surroundings.unset = unset;
+    return surroundings;
+}
+
 // Closes a stream that has reached its end; poll passes over it from then on.
 void close_at_end(int &fd) {
     close(fd);
@@ -55,32 +66,75 @@ void close_at_end(int &fd) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::string &directory,
-                           const std::vector<std::pair<std::string, std::string>> &environment,
-                           const std::vector<std::string> &unset) {
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+                           const std::vector<std::pair<std::string, std::string>> &set,
+                           const std::vector<std::string> &unset)
+    : ChildProcess(program, directory, surroundings_with(set, unset)) {}
+
+ChildProcess::ChildProcess(const std::string &program, const std::string &directory, const Surroundings &surroundings) {
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    std::string terminal;
+    if (surroundings.on_a_terminal) {
+        terminal = open_terminal();
+    } else if (pipe(out) != 0 || pipe(err) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, 0);
-        // Only as 1 and 2: a process that the game leaves running (Wine's
-        // services do) must not hold the pipes open after the game ends.
-        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_fd}) {
-            if (fd > 2) close(fd);
+        if (!terminal.empty()) {
+            setsid();  // the terminal becomes the child's own, as a login shell's would
+            int fd = open(terminal.c_str(), O_RDWR);
+            for (int std_fd = 0; std_fd <= 2; ++std_fd) dup2(fd, std_fd);
+        } else {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
         }
-        take_the_environment_at_start(environment, unset);
+        // Nothing else open: a process that the game leaves running (Wine's
+        // services do) must not hold the pipes open after the game ends.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int fd : surroundings.closed) close(fd);
+        if (surroundings.address_space_mib > 0) {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        take_the_environment_at_start(surroundings.set, surroundings.unset);
         if (chdir(directory.c_str()) != 0) _exit(126);
         execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    stdout_fd_ = out_pipe[0];
-    stderr_fd_ = err_pipe[0];
+    if (terminal.empty()) {
+        close(out[1]);
+        close(err[1]);
+        stdout_fd_ = out[0];
+        stderr_fd_ = err[0];
+    }
+}
+
+// A pseudo-terminal of the usual size in its default (cooked) settings; the
+// name of the child's end. The child's output is read from its other end.
+std::string ChildProcess::open_terminal() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    ioctl(master, TIOCSWINSZ, &size);
+    std::string name = ptsname(master);
+    // Held open here too, so that the settings can be read after the child is gone.
+    terminal_ = open(name.c_str(), O_RDWR | O_NOCTTY);
+    if (terminal_ < 0) throw std::runtime_error("cannot open the pty");
+    tcgetattr(terminal_, &settings_at_start_);
+    stdout_fd_ = master;
+    return name;
+}
+
+termios ChildProcess::terminal_settings() const {
+    termios settings{};
+    tcgetattr(terminal_, &settings);
+    return settings;
 }
 
 ChildProcess::~ChildProcess() {
@@ -88,8 +142,9 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (stdout_fd_ >= 0) close(stdout_fd_);
-    if (stderr_fd_ >= 0) close(stderr_fd_);
+    for (int fd : {stdout_fd_, stderr_fd_, terminal_}) {
+        if (fd >= 0) close(fd);
+    }
 }
 
 void ChildProcess::read_available(int timeout_ms) {
@@ -104,14 +159,18 @@ void ChildProcess::read_available(int timeout_ms) {
 int ChildProcess::wait_for_exit(int timeout_ms) {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
+        if (exited_) return status_;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             exited_ = true;
-            while (drain_into(stdout_fd_, stdout_)) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // What it wrote last: read until nothing more comes at once (a
+            // terminal that this process holds open too never reaches its end).
+            for (size_t read_so_far = std::string::npos; read_so_far != stdout_.size() + stderr_.size();) {
+                read_so_far = stdout_.size() + stderr_.size();
+                read_available(0);
             }
-            while (drain_into(stderr_fd_, stderr_)) {
-            }
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return status_;
         }
         if (milliseconds_left(deadline) == 0) return -1;
         read_available(std::min(milliseconds_left(deadline), 20));
@@ -141,10 +200,6 @@ bool ChildProcess::wait_for_stderr(const std::string &text, int timeout_ms) {
         read_available(std::min(milliseconds_left(deadline), 20));
     }
     return true;
-}
-
-const std::string &ChildProcess::stdout_text() {
-    return stdout_;
 }
 
 std::string make_temporary_directory() {

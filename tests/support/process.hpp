@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <map>
@@ -9,18 +10,31 @@
 #include <utility>
 #include <vector>
 
+// What a child is started with besides its program and folder.
+struct Surroundings {
+    explicit Surroundings() = default;  // set field by field, never braced, which reads as the list of variables
+    std::vector<std::pair<std::string, std::string>> set;  // variables set, on the environment this program started with
+    std::vector<std::string> unset;                        // variables removed from it first
+    bool on_a_terminal = false;  // its standard streams on a fresh pseudo-terminal, not pipes
+    std::vector<int> closed;     // standard descriptors closed when it starts
+    long address_space_mib = 0;  // a limit on its address space (ulimit -v), or 0 for none
+};
+
+// A program (the real game, most often) running as a child of the test, its
+// output read as it comes; killed, if it still runs, when this ends.
 class ChildProcess {
 public:
-    // Starts `program` in `directory` with `environment` added to the one this
-    // program was started with, less the variables named in `unset`.
+    ChildProcess(const std::string &program, const std::string &directory, const Surroundings &surroundings);
+    // Started with `set` added to the environment this program was started with, less `unset`.
     ChildProcess(const std::string &program, const std::string &directory,
-                 const std::vector<std::pair<std::string, std::string>> &environment,
+                 const std::vector<std::pair<std::string, std::string>> &set,
                  const std::vector<std::string> &unset = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
-    // Waits up to `timeout_ms` for the process to end; its exit status, or -1 if it is still running.
+    // Waits up to `timeout_ms` for the process to end; its exit status (128 +
+    // the signal, if a signal ended it), or -1 if it is still running.
     int wait_for_exit(int timeout_ms);
 
     // Waits up to `timeout_ms` for the child to have used `cpu_ms` of processor
@@ -31,18 +45,27 @@ public:
     // Reads the child's standard error until it holds `text`, up to `timeout_ms`; true if it does.
     bool wait_for_stderr(const std::string &text, int timeout_ms);
 
-    // Everything read so far, after the child has ended or been read.
-    const std::string &stdout_text();
+    // Everything it wrote so far to its standard output (or to its terminal),
+    // and to its standard error (when that is a pipe of its own).
+    const std::string &stdout_text() const { return stdout_; }
     const std::string &stderr_text() const { return stderr_; }
+
+    // Its terminal's settings before it started, and now, as the next program to use it finds them.
+    const termios &terminal_settings_at_start() const { return settings_at_start_; }
+    termios terminal_settings() const;
 
     pid_t pid() const { return pid_; }
 
 private:
+    std::string open_terminal();
     void read_available(int timeout_ms);
     pid_t pid_ = -1;
     int stdout_fd_ = -1;
     int stderr_fd_ = -1;
+    int terminal_ = -1;
+    termios settings_at_start_{};
     bool exited_ = false;
+    int status_ = -1;
     std::string stdout_;
     std::string stderr_;
 };
