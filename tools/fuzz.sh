@@ -21,7 +21,7 @@ font) options=(-max_len=300000 -malloc_limit_mb=33 -close_fd_mask=2) ;;
 *) echo "usage: tools/fuzz.sh frame|font [SECONDS]" >&2; exit 2 ;;
 esac
 CC=clang CXX=clang++ build_in build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF >/dev/null
-tests=$PWD/build-fuzz/tests
+tests=$PWD/build-fuzz/tests/fuzz
 kept=$tests/$fuzzer-fuzz-kept
 mkdir -p "$kept" "$tests/fuzz-artifacts"
 seeds=$tests/$([ "$fuzzer" = frame ] && echo fuzz-seeds || echo font-fuzz-seeds)

@@ -5,7 +5,7 @@
 # asked for with PLUM_SYSTEM_TESTS=1 (./test.sh and CI ask); needs root and
 # apt; skipped otherwise.
 set -euo pipefail
-. "$(dirname "$0")/support/skip.sh"
+. "$(dirname "$0")/../../tests/support/skip.sh"
 build=$1
 e2e=$2
 if [ "${PLUM_SYSTEM_TESTS:-}" != 1 ]; then
