@@ -1,0 +1,58 @@
+# Fails if a file the platforms share (src/shell/, outside its platforms'
+# folders) knows of the SDL 1.2 underneath the desktop's, or calls an SDL
+# function that the page's build never runs: what only the desktop needs of
+# SDL belongs in src/shell/desktop/. The functions the shared files may call
+# are the ones the shared loop runs on every platform, and whatever the
+# page's own files call.
+#   cmake -DSHELL_DIR=<src/shell> -P shared_shell_check.cmake
+cmake_minimum_required(VERSION 3.22)
+set(every_platforms SDL_Init SDL_PollEvent SDL_GetTicks SDL_WM_SetCaption)
+file(GLOB shared_files ${SHELL_DIR}/*.hpp ${SHELL_DIR}/*.cpp)
+file(GLOB page_files ${SHELL_DIR}/web/*.hpp ${SHELL_DIR}/web/*.cpp)
+if(NOT shared_files OR NOT page_files)
+  message(FATAL_ERROR "no shell sources found in ${SHELL_DIR}")
+endif()
+
+# The SDL functions that the code of `files` calls (comments aside), into `out`.
+function(sdl_calls out)
+  set(calls "")
+  foreach(path IN LISTS ARGN)
+    file(STRINGS ${path} lines)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "//.*" "" code "${line}")
+      string(REGEX MATCHALL "SDL_[A-Z][A-Za-z0-9_]*[ \t]*\\(" found "${code}")
+      foreach(call IN LISTS found)
+        string(REGEX REPLACE "[ \t]*\\($" "" call "${call}")
+        list(APPEND calls "${path}: ${call}")
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} "${calls}" PARENT_SCOPE)
+endfunction()
+
+sdl_calls(page_calls ${page_files})
+set(allowed ${every_platforms})
+foreach(call IN LISTS page_calls)
+  string(REGEX REPLACE "^.*: " "" name "${call}")
+  list(APPEND allowed ${name})
+endforeach()
+sdl_calls(shared_calls ${shared_files})
+set(faults "")
+foreach(call IN LISTS shared_calls)
+  string(REGEX REPLACE "^.*: " "" name "${call}")
+  if(NOT name IN_LIST allowed)
+    list(APPEND faults "${call}, which the page's build never runs")
+  endif()
+endforeach()
+foreach(path IN LISTS shared_files)
+  file(STRINGS ${path} layer REGEX "[Cc]ompatibility layer|sdl12-?compat|SDL12COMPAT|sdl2-compat|SDL[23]\\b|libSDL[23]")
+  foreach(line IN LISTS layer)
+    list(APPEND faults "${path}: ${line}")
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " listed)
+  message(FATAL_ERROR "desktop's business in the shell's shared files:\n  ${listed}")
+endif()
+list(LENGTH shared_files count)
+message(STATUS "${count} shared files of the shell call only what every platform runs, and name no SDL underneath")
