@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { createHash } from "node:crypto";
 import {
-  site, scratch, appearMs, siteAndBrowser, watchPage, captureCanvas, waitForCanvas, blank, at,
+  site, scratch, appearMs, siteAndBrowser, watchPage, canvasPicture, waitForCanvas, blank, at,
   startGame, message, launchChromium, pageInWindow, decodePng, serveSite, largestBox, numLockOff,
 } from "./harness.mjs";
 
@@ -94,9 +94,9 @@ test("a short game in the browser: title, keypad and number row, a wrong digit, 
   await waitForCanvas(page, [at.rate], ([rate]) => rates.has(rate), "a rate the rules give, above the starting one");
 
   await pressEscape();
-  const last = readFileSync(await captureCanvas(page));
+  const last = await canvasPicture(page);
   await animationFrames(36);  // 600 ms of passes, which would have moved the row
-  assert.ok(readFileSync(await captureCanvas(page)).equals(last), "the last frame stays, unchanged, on the canvas");
+  assert.ok((await canvasPicture(page)).equals(last), "the last frame stays, unchanged, on the canvas");
 });
 
 for (const [how, press] of [["clicked", () => page.click("#again")], ["taken with Enter", () => page.keyboard.press("Enter")]]) {
@@ -272,13 +272,17 @@ test("in each window the canvas is the largest 4:3 box of device pixels the stag
 
 // The picture as the screen shows it: every canvas pixel must be one block
 // of scale x scale device pixels of its own colour, so that no row or column
-// is lost or doubled.
+// is lost or doubled. The game must have ended first: a running game redraws
+// its canvas between the reading of the picture and the screenshot (the
+// title screen's prompt blinks every 1024 ms, its credit line changes every
+// 4096 ms), and the screenshot would show another frame than the one read.
 async function assertCrispBlocks(windowPage, scale, where) {
   const seen = await layout(windowPage);
   assert.deepEqual(seen.canvas, [640 * scale, 480 * scale], `${scale}x ${where}`);
   assert.equal(seen.rendering, "pixelated", `crisp ${where}`);
-  const picture = readFileSync(await captureCanvas(windowPage));
+  const picture = await canvasPicture(windowPage);
   const shot = decodePng(await windowPage.screenshot());
+  assert.ok((await canvasPicture(windowPage)).equals(picture), `the canvas unchanged while the screen was taken ${where}`);
   const [left, top] = seen.canvasAt.map(Math.round);
   let wrong = 0, first = "";
   for (let y = 0; y < 480 * scale; ++y) {
@@ -314,6 +318,11 @@ test("at a whole scale every pixel of the game is a crisp block, at device ratio
     const where = `at ratio ${ratio}`;
     const windowPage = await openWindow(ratio, width, 900);
     try {
+      // Escape ends the game and leaves its last frame on the canvas, for good.
+      await windowPage.keyboard.press("Escape");
+      await windowPage.waitForFunction(() => document.getElementById("message").textContent === "The game has ended.",
+                                       null, { timeout: appearMs });
+      // Sized once the page has said so, as its line takes room of its own.
       await windowPage.resizeWindow(width, await windowForScale(windowPage, width, scale));
       await assertCrispBlocks(windowPage, scale, where);
     } finally {

@@ -135,11 +135,11 @@ export function watchPage(page, origin) {
   return problems;
 }
 
-// The canvas as raw RGB, in a file for read_screen.
-export async function captureCanvas(page) {
+// The whole canvas as raw RGB, read from a copy made for reading, so that
+// the game's own canvas is never read back (Chromium would warn about that on
+// the console).
+export async function canvasPicture(page) {
   const base64 = await page.evaluate(() => {
-    // Read from a copy made for reading, so that the game's own canvas is
-    // never read back (Chromium would warn about that on the console).
     const canvas = document.getElementById("canvas");
     const copy = document.createElement("canvas");
     copy.width = canvas.width;
@@ -153,14 +153,13 @@ export async function captureCanvas(page) {
     for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
     return btoa(binary);
   });
-  const file = join(scratch, "canvas.rgb");
-  writeFileSync(file, Buffer.from(base64, "base64"));
-  return file;
+  return Buffer.from(base64, "base64");
 }
 
 // What the canvas shows at each [x, y, count].
 export async function readCanvas(page, queries) {
-  const file = await captureCanvas(page);
+  const file = join(scratch, "canvas.rgb");
+  writeFileSync(file, await canvasPicture(page));
   const args = [fontBmp, file, "640", "480", ...queries.flat().map(String)];
   return execFileSync(readScreen, args, { encoding: "latin1" }).split("\n").slice(0, queries.length);
 }
