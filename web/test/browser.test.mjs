@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { createHash } from "node:crypto";
 import {
-  site, scratch, appearMs, siteAndBrowser, watchPage, canvasPicture, waitForCanvas, blank, at,
+  site, scratch, appearMs, siteAndBrowser, watchPage, canvasPicture, waitForCanvas, blank, at, ratesWithin,
   startGame, message, launchChromium, pageInWindow, decodePng, serveSite, largestBox, numLockOff,
 } from "./harness.mjs";
 
@@ -63,18 +63,33 @@ async function pressEscape() {
   assert.ok(await page.isVisible("#again"), "the button to play again");
 }
 
+// The first two digits waiting, once they differ: typing the first then
+// shows the second in its place, for as long as the player leaves it (an
+// empty row would last only until the next digit arrives). The row is read
+// while it rests between arrivals; equal digits are typed away first.
+async function twoDifferentDigits() {
+  for (let typedAway = 0; ; ++typedAway) {
+    const [row] = await waitForCanvas(page, [at.row, at.hint], ([r, hint]) => /^ *[0-9]{2,}$/.test(r) && hint === blank(14),
+                                      "two digits waiting, the row at rest, nothing typed", 2 * appearMs);
+    const [first, second] = row.trim();
+    if (first !== second) return [first, second];
+    assert.ok(typedAway < 10, `two different digits first: the row was ${JSON.stringify(row)} after ${typedAway} typed away`);
+    await page.keyboard.press(`Digit${first}`);
+    await animationFrames(3);  // acted on and drawn
+  }
+}
+
 test("a short game in the browser: title, keypad and number row, a wrong digit, the rate, Escape", async () => {
   await openPage();
   assert.equal(await page.title(), "Plumvelderquisbanoth");
-  await startGame(page);
+  const startedMs = await startGame(page);
 
-  // Each digit is typed as it arrives, so the row empties after each one.
+  // Each way types the first of two different digits: the second shows next.
   const typeNextDigit = async (press, how) => {
-    const [digit] = await waitForCanvas(page, [at.next], ([d]) => /[0-9]/.test(d), "a digit to type");
-    await press(digit);
-    await waitForCanvas(page, [at.next, at.row, at.hint],
-                        ([next, row, hint]) => next === " " && row === blank(20) && hint === blank(14),
-                        `${digit} typed ${how} leaving the row`);
+    const [first, second] = await twoDifferentDigits();
+    await press(first);
+    await waitForCanvas(page, [at.next, at.hint], ([next, hint]) => next === second && hint === blank(14),
+                        `${first} typed ${how} leaving the row, ${second} next`);
   };
   await typeNextDigit((d) => rawKey(`Numpad${d}`, d, 96 + Number(d), 3), "on the keypad with Num Lock on");
   await typeNextDigit((d) => rawKey(`Numpad${d}`, numLockOff[d][0], numLockOff[d][1], 3), "on the keypad with Num Lock off");
@@ -89,9 +104,9 @@ test("a short game in the browser: title, keypad and number row, a wrong digit, 
   await waitForCanvas(page, [at.hint, at.typed], ([hint, typed]) => hint === blank(14) && typed === " ", "backspace erasing it");
 
   // By now the speed has grown (by 4 every 1010 ms) at least once: the readout
-  // shows 1000 / (100000 / speed) for one of the speeds a game passes through.
-  const rates = new Set(Array.from({ length: 200 }, (_, k) => `cps:${(1000 / Math.trunc(100000 / (104 + 4 * k))).toFixed(3)}`));
-  await waitForCanvas(page, [at.rate], ([rate]) => rates.has(rate), "a rate the rules give, above the starting one");
+  // shows the rate of one of the speeds the game has passed through since.
+  await waitForCanvas(page, [at.rate], ([rate]) => ratesWithin(104, Date.now() - startedMs - 1010).has(rate),
+                      "a rate the rules give, above the starting one");
 
   await pressEscape();
   const last = await canvasPicture(page);
@@ -177,7 +192,9 @@ test("the game's keys reach it and are cancelled; a focus ring shows who has the
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the click giving the keys back");
   assert.equal(await ring(), "solid");
   assert.equal(await awayLine(), false);
-  await waitForCanvas(page, [at.typed], ([typed]) => typed === " ", "the digit typed away from the game never reached it");
+  await animationFrames(3);  // a digit the game had heard would be drawn by now, for as long as it is not erased
+  const [typed] = await waitForCanvas(page, [at.typed], () => true, "what is typed");
+  assert.equal(typed, " ", "the digit typed away from the game never reached it");
 
   await page.keyboard.down("Escape");
   assert.ok((await keysSeen()).some((event) => event.key === "Escape" && event.cancelled), "Escape cancelled");

@@ -20,7 +20,7 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchChromium, pageInWindow, watchPage, appearMs, numLockOff } from "./harness.mjs";
+import { launchChromium, pageInWindow, watchPage, appearMs, pollMs, pause, numLockOff } from "./harness.mjs";
 
 export const engineNames = ["chromium", "firefox", "webkit"];
 const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
@@ -151,14 +151,19 @@ function freePort() {
   });
 }
 
-// Polls `condition` (an async function) until it returns something truthy, or fails after `timeoutMs`.
+// Polls `condition` (an async function), spaced, until it returns something
+// truthy; fails after `timeoutMs` with what it returned or threw last.
+// `what` names the wait (a function, if it tells what was seen).
 async function until(condition, what, timeoutMs = appearMs) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const result = await condition().catch(() => null);
-    if (result) return result;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((done) => setImmediate(done));
+    const last = await condition().then((result) => ({ result }), (error) => ({ error }));
+    if (last.result) return last.result;
+    if (Date.now() > deadline) {
+      const seen = last.error ? `threw ${last.error.message}` : `gave ${JSON.stringify(last.result)}`;
+      throw new Error(`timed out waiting for ${typeof what === "function" ? what() : what}: the check ${seen} last`);
+    }
+    await pause(pollMs);
   }
 }
 
@@ -215,13 +220,15 @@ async function launchWebKit({ deviceRatio } = {}) {
       const evaluate = (fn, ...args) => driver.executeScript(`return (${fn.toString()}).apply(null, arguments);`, ...args);
       // The window's outer size, so that its inner size is the one asked for.
       await driver.manage().window().setRect({ width, height });
+      let inside = "nothing";
       await until(async () => {
         const [innerWidth, innerHeight] = await evaluate(() => [window.innerWidth, window.innerHeight]);
+        inside = `${innerWidth}x${innerHeight}`;
         if (innerWidth === width && innerHeight === height) return true;
         const { width: outerWidth, height: outerHeight } = await driver.manage().window().getRect();
         await driver.manage().window().setRect({ width: outerWidth + width - innerWidth, height: outerHeight + height - innerHeight });
         return false;
-      }, `a window of ${width}x${height}`);
+      }, () => `a window of ${width}x${height} inside (${inside} last)`);
       await driver.get(url);
       const keys = (build) => build(driver.actions()).perform();
       const problems = [];
