@@ -15,8 +15,8 @@
 // WebKit: WebKitGTK's MiniBrowser driven by WebKitWebDriver, under an Xvfb
 // of its own, through selenium-webdriver; it has no BiDi, so the page's
 // console is read through the page itself (the server adds a recorder).
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -25,7 +25,24 @@ import { launchChromium, pageInWindow, watchPage, appearMs, pollMs, pause, numLo
 export const engineNames = ["chromium", "firefox", "webkit"];
 const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 const webkitDriverPath = process.env.WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
-const miniBrowserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// MiniBrowser lies in the library's folder for the machine's architecture
+// (x86_64-linux-gnu, aarch64-linux-gnu, ...), in Debian 12 as in testing.
+const miniBrowserPath = process.env.MINIBROWSER ?? (() => {
+  const inLibrary = (triplet) => `/usr/lib/${triplet}/webkit2gtk-4.1/MiniBrowser`;
+  const triplets = existsSync("/usr/lib") ? readdirSync("/usr/lib").filter((name) => /-linux-gnu/.test(name)) : [];
+  return triplets.map(inLibrary).find(existsSync) ?? inLibrary("x86_64-linux-gnu");
+})();
+
+// The Debian package of the first of `names` that the machine's apt knows
+// (a package renamed from one release to the next: webkit2gtk-driver is
+// webkitgtk-webdriver in newer ones), or all of them where apt knows none.
+function debianPackage(...names) {
+  const known = names.find((name) => {
+    const shown = spawnSync("apt-cache", ["show", "--no-all-versions", name], { encoding: "utf8" });
+    return shown.status === 0 && /^Package: /m.test(shown.stdout ?? "");
+  });
+  return known ?? names.join(" or ");
+}
 
 // WebDriver's key values for the keys the checks press.
 export const Key = {
@@ -45,9 +62,10 @@ const numLockOffDigit = (key) => [0, 1, 2, 3, 4, 5, 6, 7, 8, 9].find((digit) => 
 // Which of the tests' tools for an engine are missing, as the Debian packages that bring them.
 export function missingFor(name) {
   const needs = { chromium: [], firefox: [[firefoxPath, "firefox-esr"]],
-                  webkit: [[webkitDriverPath, "webkit2gtk-driver"], [miniBrowserPath, "libwebkit2gtk-4.1-0"],
-                           ["/usr/bin/Xvfb", "xvfb"]] }[name];
-  return needs.filter(([path]) => !existsSync(path)).map(([path, from]) => `${path} (Debian: ${from})`);
+                  webkit: [[webkitDriverPath, () => debianPackage("webkitgtk-webdriver", "webkit2gtk-driver")],
+                           [miniBrowserPath, "libwebkit2gtk-4.1-0"], ["/usr/bin/Xvfb", "xvfb"]] }[name];
+  return needs.filter(([path]) => !existsSync(path))
+    .map(([path, from]) => `${path} (Debian: ${typeof from === "function" ? from() : from})`);
 }
 
 export async function launchEngine(name, options = {}) {
