@@ -403,7 +403,13 @@ test("after the first visit the page installs as an app and plays with the netwo
   await page.reload();
   await startGame(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false, "the browser was offline");
-  assert.equal(shared.server.requests.length, asked, "nothing reached the server");
+  // Nothing the page or its worker asked for reached the server. The one
+  // request that may: the browser's own check for a newer worker, a second
+  // after the page's last fetch through the worker, which Chromium makes
+  // past the cut network of the page (on a slow machine the game starts
+  // later than that).
+  assert.deepEqual(shared.server.requests.slice(asked).filter((path) => path !== "/sw.js"), [],
+                   "nothing reached the server");
 });
 
 test("a new build published over the old one takes over, and one reload after the page says so shows it", async () => {
