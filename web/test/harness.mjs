@@ -234,8 +234,8 @@ export function ratesWithin(firstSpeed, playedMs) {
   return rates;
 }
 
-// The play screen of a game that started at `firstSpeed` when `startedMs`
-// (Date.now()) had passed: "Type this:", and a rate of that game's speeds.
+// The play screen of a game started at `firstSpeed`, at `startedMs` (a
+// Date.now()) or later: "Type this:", and the rate of one of its speeds.
 export const waitForPlay = (page, firstSpeed, startedMs, what) => waitForCanvas(page, [at.prompt, at.rate],
   ([prompt, rate]) => prompt === "Type this:" && ratesWithin(firstSpeed, Date.now() - startedMs).has(rate), what);
 
