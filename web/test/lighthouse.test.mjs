@@ -12,7 +12,7 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { serveSite } from "./harness.mjs";
+import { serveSite, scratch } from "./harness.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const chromePath = process.env.CHROME_PATH ?? process.env.CHROMIUM ?? "/usr/bin/chromium";
@@ -43,6 +43,7 @@ after(async () => {
   await chrome?.kill();
   server?.close();
   rmSync(profile, { recursive: true, force: true });
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 // The scores of one audit, the audits that cost points, with what each
