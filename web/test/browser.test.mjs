@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { gunzipSync, brotliDecompressSync } from "node:zlib";
 import { createHash } from "node:crypto";
 import {
-  site, scratch, appearMs, siteAndBrowser, watchPage, captureCanvas, waitForCanvas, blank, at,
+  site, scratch, appearMs, siteAndBrowser, watchPage, canvasPicture, waitForCanvas, blank, at, ratesWithin,
   startGame, message, launchChromium, pageInWindow, decodePng, serveSite, largestBox, numLockOff,
 } from "./harness.mjs";
 
@@ -63,18 +63,33 @@ async function pressEscape() {
   assert.ok(await page.isVisible("#again"), "the button to play again");
 }
 
+// The first two digits waiting, once they differ: typing the first then
+// shows the second in its place, for as long as the player leaves it (an
+// empty row would last only until the next digit arrives). The row is read
+// while it rests between arrivals; equal digits are typed away first.
+async function twoDifferentDigits() {
+  for (let typedAway = 0; ; ++typedAway) {
+    const [row] = await waitForCanvas(page, [at.row, at.hint], ([r, hint]) => /^ *[0-9]{2,}$/.test(r) && hint === blank(14),
+                                      "two digits waiting, the row at rest, nothing typed", 2 * appearMs);
+    const [first, second] = row.trim();
+    if (first !== second) return [first, second];
+    assert.ok(typedAway < 10, `two different digits first: the row was ${JSON.stringify(row)} after ${typedAway} typed away`);
+    await page.keyboard.press(`Digit${first}`);
+    await animationFrames(3);  // acted on and drawn
+  }
+}
+
 test("a short game in the browser: title, keypad and number row, a wrong digit, the rate, Escape", async () => {
   await openPage();
   assert.equal(await page.title(), "Plumvelderquisbanoth");
-  await startGame(page);
+  const startedMs = await startGame(page);
 
-  // Each digit is typed as it arrives, so the row empties after each one.
+  // Each way types the first of two different digits: the second shows next.
   const typeNextDigit = async (press, how) => {
-    const [digit] = await waitForCanvas(page, [at.next], ([d]) => /[0-9]/.test(d), "a digit to type");
-    await press(digit);
-    await waitForCanvas(page, [at.next, at.row, at.hint],
-                        ([next, row, hint]) => next === " " && row === blank(20) && hint === blank(14),
-                        `${digit} typed ${how} leaving the row`);
+    const [first, second] = await twoDifferentDigits();
+    await press(first);
+    await waitForCanvas(page, [at.next, at.hint], ([next, hint]) => next === second && hint === blank(14),
+                        `${first} typed ${how} leaving the row, ${second} next`);
   };
   await typeNextDigit((d) => rawKey(`Numpad${d}`, d, 96 + Number(d), 3), "on the keypad with Num Lock on");
   await typeNextDigit((d) => rawKey(`Numpad${d}`, numLockOff[d][0], numLockOff[d][1], 3), "on the keypad with Num Lock off");
@@ -89,14 +104,14 @@ test("a short game in the browser: title, keypad and number row, a wrong digit, 
   await waitForCanvas(page, [at.hint, at.typed], ([hint, typed]) => hint === blank(14) && typed === " ", "backspace erasing it");
 
   // By now the speed has grown (by 4 every 1010 ms) at least once: the readout
-  // shows 1000 / (100000 / speed) for one of the speeds a game passes through.
-  const rates = new Set(Array.from({ length: 200 }, (_, k) => `cps:${(1000 / Math.trunc(100000 / (104 + 4 * k))).toFixed(3)}`));
-  await waitForCanvas(page, [at.rate], ([rate]) => rates.has(rate), "a rate the rules give, above the starting one");
+  // shows the rate of one of the speeds the game has passed through since.
+  await waitForCanvas(page, [at.rate], ([rate]) => ratesWithin(104, Date.now() - startedMs - 1010).has(rate),
+                      "a rate the rules give, above the starting one");
 
   await pressEscape();
-  const last = readFileSync(await captureCanvas(page));
+  const last = await canvasPicture(page);
   await animationFrames(36);  // 600 ms of passes, which would have moved the row
-  assert.ok(readFileSync(await captureCanvas(page)).equals(last), "the last frame stays, unchanged, on the canvas");
+  assert.ok((await canvasPicture(page)).equals(last), "the last frame stays, unchanged, on the canvas");
 });
 
 for (const [how, press] of [["clicked", () => page.click("#again")], ["taken with Enter", () => page.keyboard.press("Enter")]]) {
@@ -177,7 +192,9 @@ test("the game's keys reach it and are cancelled; a focus ring shows who has the
   assert.equal(await page.evaluate(() => document.activeElement.id), "canvas", "the click giving the keys back");
   assert.equal(await ring(), "solid");
   assert.equal(await awayLine(), false);
-  await waitForCanvas(page, [at.typed], ([typed]) => typed === " ", "the digit typed away from the game never reached it");
+  await animationFrames(3);  // a digit the game had heard would be drawn by now, for as long as it is not erased
+  const [typed] = await waitForCanvas(page, [at.typed], () => true, "what is typed");
+  assert.equal(typed, " ", "the digit typed away from the game never reached it");
 
   await page.keyboard.down("Escape");
   assert.ok((await keysSeen()).some((event) => event.key === "Escape" && event.cancelled), "Escape cancelled");
@@ -272,13 +289,17 @@ test("in each window the canvas is the largest 4:3 box of device pixels the stag
 
 // The picture as the screen shows it: every canvas pixel must be one block
 // of scale x scale device pixels of its own colour, so that no row or column
-// is lost or doubled.
+// is lost or doubled. The game must have ended first: a running game redraws
+// its canvas between the reading of the picture and the screenshot (the
+// title screen's prompt blinks every 1024 ms, its credit line changes every
+// 4096 ms), and the screenshot would show another frame than the one read.
 async function assertCrispBlocks(windowPage, scale, where) {
   const seen = await layout(windowPage);
   assert.deepEqual(seen.canvas, [640 * scale, 480 * scale], `${scale}x ${where}`);
   assert.equal(seen.rendering, "pixelated", `crisp ${where}`);
-  const picture = readFileSync(await captureCanvas(windowPage));
+  const picture = await canvasPicture(windowPage);
   const shot = decodePng(await windowPage.screenshot());
+  assert.ok((await canvasPicture(windowPage)).equals(picture), `the canvas unchanged while the screen was taken ${where}`);
   const [left, top] = seen.canvasAt.map(Math.round);
   let wrong = 0, first = "";
   for (let y = 0; y < 480 * scale; ++y) {
@@ -314,6 +335,11 @@ test("at a whole scale every pixel of the game is a crisp block, at device ratio
     const where = `at ratio ${ratio}`;
     const windowPage = await openWindow(ratio, width, 900);
     try {
+      // Escape ends the game and leaves its last frame on the canvas, for good.
+      await windowPage.keyboard.press("Escape");
+      await windowPage.waitForFunction(() => document.getElementById("message").textContent === "The game has ended.",
+                                       null, { timeout: appearMs });
+      // Sized once the page has said so, as its line takes room of its own.
       await windowPage.resizeWindow(width, await windowForScale(windowPage, width, scale));
       await assertCrispBlocks(windowPage, scale, where);
     } finally {
@@ -377,7 +403,13 @@ test("after the first visit the page installs as an app and plays with the netwo
   await page.reload();
   await startGame(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false, "the browser was offline");
-  assert.equal(shared.server.requests.length, asked, "nothing reached the server");
+  // Nothing the page or its worker asked for reached the server. The one
+  // request that may: the browser's own check for a newer worker, a second
+  // after the page's last fetch through the worker, which Chromium makes
+  // past the cut network of the page (on a slow machine the game starts
+  // later than that).
+  assert.deepEqual(shared.server.requests.slice(asked).filter((path) => path !== "/sw.js"), [],
+                   "nothing reached the server");
 });
 
 test("a new build published over the old one takes over, and one reload after the page says so shows it", async () => {

@@ -15,17 +15,34 @@
 // WebKit: WebKitGTK's MiniBrowser driven by WebKitWebDriver, under an Xvfb
 // of its own, through selenium-webdriver; it has no BiDi, so the page's
 // console is read through the page itself (the server adds a recorder).
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchChromium, pageInWindow, watchPage, appearMs, numLockOff } from "./harness.mjs";
+import { launchChromium, pageInWindow, watchPage, appearMs, pollMs, pause, numLockOff } from "./harness.mjs";
 
 export const engineNames = ["chromium", "firefox", "webkit"];
 const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 const webkitDriverPath = process.env.WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
-const miniBrowserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// MiniBrowser lies in the library's folder for the machine's architecture
+// (x86_64-linux-gnu, aarch64-linux-gnu, ...), in Debian 12 as in testing.
+const miniBrowserPath = process.env.MINIBROWSER ?? (() => {
+  const inLibrary = (triplet) => `/usr/lib/${triplet}/webkit2gtk-4.1/MiniBrowser`;
+  const triplets = existsSync("/usr/lib") ? readdirSync("/usr/lib").filter((name) => /-linux-gnu/.test(name)) : [];
+  return triplets.map(inLibrary).find(existsSync) ?? inLibrary("x86_64-linux-gnu");
+})();
+
+// The Debian package of the first of `names` that the machine's apt knows
+// (a package renamed from one release to the next: webkit2gtk-driver is
+// webkitgtk-webdriver in newer ones), or all of them where apt knows none.
+function debianPackage(...names) {
+  const known = names.find((name) => {
+    const shown = spawnSync("apt-cache", ["show", "--no-all-versions", name], { encoding: "utf8" });
+    return shown.status === 0 && /^Package: /m.test(shown.stdout ?? "");
+  });
+  return known ?? names.join(" or ");
+}
 
 // WebDriver's key values for the keys the checks press.
 export const Key = {
@@ -45,9 +62,10 @@ const numLockOffDigit = (key) => [0, 1, 2, 3, 4, 5, 6, 7, 8, 9].find((digit) => 
 // Which of the tests' tools for an engine are missing, as the Debian packages that bring them.
 export function missingFor(name) {
   const needs = { chromium: [], firefox: [[firefoxPath, "firefox-esr"]],
-                  webkit: [[webkitDriverPath, "webkit2gtk-driver"], [miniBrowserPath, "libwebkit2gtk-4.1-0"],
-                           ["/usr/bin/Xvfb", "xvfb"]] }[name];
-  return needs.filter(([path]) => !existsSync(path)).map(([path, from]) => `${path} (Debian: ${from})`);
+                  webkit: [[webkitDriverPath, () => debianPackage("webkitgtk-webdriver", "webkit2gtk-driver")],
+                           [miniBrowserPath, "libwebkit2gtk-4.1-0"], ["/usr/bin/Xvfb", "xvfb"]] }[name];
+  return needs.filter(([path]) => !existsSync(path))
+    .map(([path, from]) => `${path} (Debian: ${typeof from === "function" ? from() : from})`);
 }
 
 export async function launchEngine(name, options = {}) {
@@ -151,14 +169,19 @@ function freePort() {
   });
 }
 
-// Polls `condition` (an async function) until it returns something truthy, or fails after `timeoutMs`.
+// Polls `condition` (an async function), spaced, until it returns something
+// truthy; fails after `timeoutMs` with what it returned or threw last.
+// `what` names the wait (a function, if it tells what was seen).
 async function until(condition, what, timeoutMs = appearMs) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const result = await condition().catch(() => null);
-    if (result) return result;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((done) => setImmediate(done));
+    const last = await condition().then((result) => ({ result }), (error) => ({ error }));
+    if (last.result) return last.result;
+    if (Date.now() > deadline) {
+      const seen = last.error ? `threw ${last.error.message}` : `gave ${JSON.stringify(last.result)}`;
+      throw new Error(`timed out waiting for ${typeof what === "function" ? what() : what}: the check ${seen} last`);
+    }
+    await pause(pollMs);
   }
 }
 
@@ -215,13 +238,15 @@ async function launchWebKit({ deviceRatio } = {}) {
       const evaluate = (fn, ...args) => driver.executeScript(`return (${fn.toString()}).apply(null, arguments);`, ...args);
       // The window's outer size, so that its inner size is the one asked for.
       await driver.manage().window().setRect({ width, height });
+      let inside = "nothing";
       await until(async () => {
         const [innerWidth, innerHeight] = await evaluate(() => [window.innerWidth, window.innerHeight]);
+        inside = `${innerWidth}x${innerHeight}`;
         if (innerWidth === width && innerHeight === height) return true;
         const { width: outerWidth, height: outerHeight } = await driver.manage().window().getRect();
         await driver.manage().window().setRect({ width: outerWidth + width - innerWidth, height: outerHeight + height - innerHeight });
         return false;
-      }, `a window of ${width}x${height}`);
+      }, () => `a window of ${width}x${height} inside (${inside} last)`);
       await driver.get(url);
       const keys = (build) => build(driver.actions()).perform();
       const problems = [];

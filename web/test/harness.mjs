@@ -7,7 +7,8 @@
 // and Chromium on PATH or in CHROMIUM.
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { inflateSync } from "node:zlib";
@@ -22,6 +23,11 @@ const readScreen = process.env.READ_SCREEN ?? resolve(here, "../../build/tests/r
 const fontBmp = process.env.FONT_BMP ?? resolve(here, "../../assets/bigfont.bmp");
 export const scratch = mkdtempSync(join(tmpdir(), "plum-browser-"));
 export const appearMs = 10000;
+// The time between two polls of a wait, so that polling leaves the machine to
+// the browser and the game.
+export const pollMs = 50;
+export const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+const runFile = promisify(execFile);
 
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -135,11 +141,11 @@ export function watchPage(page, origin) {
   return problems;
 }
 
-// The canvas as raw RGB, in a file for read_screen.
-export async function captureCanvas(page) {
+// The whole canvas as raw RGB, read from a copy made for reading, so that
+// the game's own canvas is never read back (Chromium would warn about that on
+// the console).
+export async function canvasPicture(page) {
   const base64 = await page.evaluate(() => {
-    // Read from a copy made for reading, so that the game's own canvas is
-    // never read back (Chromium would warn about that on the console).
     const canvas = document.getElementById("canvas");
     const copy = document.createElement("canvas");
     copy.width = canvas.width;
@@ -153,28 +159,85 @@ export async function captureCanvas(page) {
     for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
     return btoa(binary);
   });
-  const file = join(scratch, "canvas.rgb");
-  writeFileSync(file, Buffer.from(base64, "base64"));
-  return file;
+  return Buffer.from(base64, "base64");
 }
 
-// What the canvas shows at each [x, y, count].
+const cellPx = 32;
+let cellReads = 0;
+
+// What the canvas shows at each [x, y, count]. Only the cells asked for leave
+// the page, each query as one band of a small picture (a poll then costs a
+// few kilobytes, not the whole canvas), which read_screen reads band by band.
 export async function readCanvas(page, queries) {
-  const file = await captureCanvas(page);
-  const args = [fontBmp, file, "640", "480", ...queries.flat().map(String)];
-  return execFileSync(readScreen, args, { encoding: "latin1" }).split("\n").slice(0, queries.length);
+  for (const [x, y, count] of queries) {
+    assert.ok(x >= 0 && y >= 0 && x + count * cellPx <= 640 && y + cellPx <= 480, `cells on the canvas: ${[x, y, count]}`);
+  }
+  const widthPx = Math.max(...queries.map(([, , count]) => count)) * cellPx, heightPx = queries.length * cellPx;
+  const base64 = await page.evaluate(([queries, cellPx, widthPx, heightPx]) => {
+    const canvas = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = widthPx;
+    copy.height = heightPx;
+    const context = copy.getContext("2d", { willReadFrequently: true });
+    queries.forEach(([x, y, count], band) => {
+      context.drawImage(canvas, x, y, count * cellPx, cellPx, 0, band * cellPx, count * cellPx, cellPx);
+    });
+    const rgba = context.getImageData(0, 0, widthPx, heightPx).data;
+    let binary = "";
+    for (let i = 0; i < rgba.length; i += 4) binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(binary);
+  }, [queries, cellPx, widthPx, heightPx]);
+  const file = join(scratch, `cells-${++cellReads}.rgb`);
+  writeFileSync(file, Buffer.from(base64, "base64"));
+  try {
+    const bands = queries.flatMap(([, , count], band) => [0, band * cellPx, count]);
+    const { stdout } = await runFile(readScreen, [fontBmp, file, String(widthPx), String(heightPx), ...bands.map(String)],
+                                     { encoding: "latin1" });
+    return stdout.split("\n").slice(0, queries.length);
+  } finally {
+    rmSync(file, { force: true });
+  }
 }
 
-// Polls the canvas until `condition(texts)` holds for the texts at `queries`.
+// Polls the canvas, spaced, until `condition(texts)` holds for the texts at
+// `queries`; fails after `timeoutMs` with what the canvas showed last.
 export async function waitForCanvas(page, queries, condition, what, timeoutMs = appearMs) {
   const deadline = Date.now() + timeoutMs;
-  let texts;
-  do {
-    texts = await readCanvas(page, queries);
+  for (;;) {
+    const texts = await readCanvas(page, queries);
     if (condition(texts)) return texts;
-  } while (Date.now() < deadline);
-  assert.fail(`${what}: the canvas showed ${JSON.stringify(texts)}`);
+    if (Date.now() > deadline) assert.fail(`${what}: the canvas showed ${JSON.stringify(texts)} last`);
+    await pause(pollMs);
+  }
 }
+
+// Fails with `what` unless `promise` settles within `timeoutMs`.
+export async function within(promise, what, timeoutMs = appearMs) {
+  let timer;
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(`${what}: not within ${timeoutMs} ms`)), timeoutMs); });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// The rate readout ("cps:%3.3f" of 1000 / (100000 / speed)) at every speed a
+// game that started at `firstSpeed` can have reached in `playedMs` of play:
+// the speed grows by 4 every 1010 ms. Any one of them lasts only 1010 ms, too
+// short for a slow poll to be sure to see; the set lasts the whole game.
+export function ratesWithin(firstSpeed, playedMs) {
+  const rates = new Set();
+  for (let speed = firstSpeed; speed <= firstSpeed + 4 * Math.floor((playedMs + 10) / 1010); speed += 4) {
+    rates.add(`cps:${(1000 / Math.trunc(100000 / speed)).toFixed(3)}`);
+  }
+  return rates;
+}
+
+// The play screen of a game started at `firstSpeed`, at `startedMs` (a
+// Date.now()) or later: "Type this:", and the rate of one of its speeds.
+export const waitForPlay = (page, firstSpeed, startedMs, what) => waitForCanvas(page, [at.prompt, at.rate],
+  ([prompt, rate]) => prompt === "Type this:" && ratesWithin(firstSpeed, Date.now() - startedMs).has(rate), what);
 
 export const blank = (n) => " ".repeat(n);
 
@@ -197,13 +260,15 @@ export const at = {
   next: [304, 240, 1], row: [0, 280, 20], hint: [80, 320, 14], typed: [304, 354, 1],
 };
 
-// The title screen, then a game started with space.
+// The title screen, then a game started with space, at the starting speed
+// of 100; gives the time (Date.now()) at which it was started.
 export async function startGame(page) {
   await waitForCanvas(page, [at.title, at.rate], ([title, rate]) => title === "Plumvelderquisbanoth" && rate === "cps:1.000",
                       "the title screen");
+  const startedMs = Date.now();
   await page.keyboard.press("Space");
-  await waitForCanvas(page, [at.prompt, at.rate], ([prompt, rate]) => prompt === "Type this:" && rate === "cps:1.000",
-                      "the play screen at the starting rate");
+  await waitForPlay(page, 100, startedMs, "the play screen at the starting speed");
+  return startedMs;
 }
 
 // The page's own line under the title: empty while the game runs.

@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { site, scratch, serveSite, waitForCanvas, blank, at, appearMs, largestBox } from "./harness.mjs";
+import { site, scratch, serveSite, waitForCanvas, waitForPlay, blank, at, appearMs, pollMs, pause, largestBox } from "./harness.mjs";
 import { engineNames, missingFor, launchEngine, consoleRecorder, Key, press } from "./engines.mjs";
 import { skip } from "./skip.mjs";
 
@@ -58,15 +58,16 @@ const visible = (selector) => page.evaluate((s) => {
   const element = document.querySelector(s);
   return element !== null && !element.hidden && element.getClientRects().length > 0;
 }, selector);
-// Polls the page until `fn` returns true there.
+// Polls the page, spaced, until `fn` returns true there; fails after
+// `timeoutMs` with what it returned last.
 async function waitInPage(fn, arg, what, timeoutMs = appearMs) {
   const deadline = Date.now() + timeoutMs;
-  let last;
-  do {
-    last = await page.evaluate(fn, arg);
+  for (;;) {
+    const last = await page.evaluate(fn, arg);
     if (last === true) return;
-  } while (Date.now() < deadline);
-  assert.fail(`${what}: ${JSON.stringify(last)}`);
+    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(last)} last`);
+    await pause(pollMs);
+  }
 }
 
 const titleScreen = () => waitForCanvas(page, [at.title, at.rate],
@@ -77,24 +78,30 @@ const animationFrames = (count) => page.evaluate((left) => new Promise((done) =>
   const next = () => (--left > 0 ? requestAnimationFrame(next) : done(true));
   requestAnimationFrame(next);
 }), count);
+// How many times a check may start again when a slow machine lost its game.
+const gamesLost = 3;
+const lost = (over) => over === "Game over.";
+
 // The digit waiting first in the row; a game lost meanwhile is followed by a new one.
 async function nextDigit() {
-  const [digit, over] = await waitForCanvas(page, [at.next, at.gameOver],
-    ([d, text]) => /[0-9]/.test(d) || text === "Game over.", "a digit to type");
-  if (over !== "Game over.") return digit;
-  await press(page, " ");
-  await waitForCanvas(page, [at.prompt, at.gameOver], ([prompt, text]) => prompt === "Type this:" && text !== "Game over.",
-                      "a new game");
-  return nextDigit();
+  for (let games = 0; ; ++games) {
+    const [digit, over] = await waitForCanvas(page, [at.next, at.gameOver],
+      ([d, text]) => /[0-9]/.test(d) || lost(text), "a digit to type");
+    if (!lost(over)) return digit;
+    assert.ok(games < gamesLost, `a digit to type: ${games + 1} games lost before one showed`);
+    await press(page, " ");
+    await waitForCanvas(page, [at.prompt, at.gameOver], ([prompt, text]) => prompt === "Type this:" && !lost(text),
+                        "a new game");
+  }
 }
 
 test("the title reads back, Space starts, and every digit on the number row and the keypad, Num Lock on and off, is typed", async () => {
   await openPage();
   assert.equal(await page.evaluate(() => document.title), "Plumvelderquisbanoth");
   await titleScreen();
+  const startedMs = Date.now();
   await press(page, " ");
-  await waitForCanvas(page, [at.prompt, at.rate], ([prompt, rate]) => prompt === "Type this:" && rate === "cps:1.000",
-                      "the play screen at the starting rate");
+  await waitForPlay(page, 100, startedMs, "the play screen at the starting speed");
   const ways = [["on the number row", (d) => String(d)], ["on the keypad, Num Lock on", Key.numpad],
                 ["on the keypad, Num Lock off", Key.numpadNumLockOff]];
   for (const [how, keyFor] of ways) {
@@ -103,7 +110,10 @@ test("the title reads back, Space starts, and every digit on the number row and 
       // Each key is typed as a wrong digit, which shows under the row; the
       // waiting digit is then typed on the number row, so the row stays short.
       // A game lost meanwhile (on a slow machine) is followed by a new one, and the key typed again.
-      for (let typed = false; !typed;) typed = await typeWrongDigit(keyFor(digit), String(digit), `${digit} typed ${how}`);
+      const what = `${digit} typed ${how}`;
+      for (let games = 0; !(await typeWrongDigit(keyFor(digit), String(digit), what)); ++games) {
+        assert.ok(games < gamesLost, `${what}: ${games + 1} games lost before it could be seen`);
+      }
     }
   }
 });
@@ -113,12 +123,12 @@ test("the title reads back, Space starts, and every digit on the number row and 
 // False if the game was lost before that could be seen.
 async function typeWrongDigit(key, digit, what) {
   let waiting = await nextDigit();
-  while (waiting === digit) {
+  for (let typedAway = 0; waiting === digit; ++typedAway) {
+    assert.ok(typedAway < 10, `${what}: ${digit} still waiting after ${typedAway} typed away`);
     await press(page, waiting);
     await animationFrames(3);
     waiting = await nextDigit();
   }
-  const lost = (over) => over === "Game over.";
   await press(page, key);
   const [hint, typed, over] = await waitForCanvas(page, [at.hint, at.typed, at.gameOver],
     ([h, t, o]) => (h === "Use backspace!" && t === digit) || lost(o), `${what}, wrong, with the hint`);
@@ -142,9 +152,9 @@ test("an untouched game ends at cps:1.600, Space restarts at cps:0.911, and Esca
   const [, rate] = await waitForCanvas(page, [at.gameOver, at.rate], ([over]) => over === "Game over.",
                                        "the game over", 3 * appearMs);
   assert.equal(rate, "cps:1.600", "the rate at which the untouched game was lost, 16.1 s in");
+  const restartedMs = Date.now();
   await press(page, " ");
-  await waitForCanvas(page, [at.prompt, at.rate], ([prompt, next]) => prompt === "Type this:" && next === "cps:0.911",
-                      "the next game at the lost game's speed divided by 1.75");
+  await waitForPlay(page, 91, restartedMs, "the next game at the lost game's speed divided by 1.75 (91)");
 
   await page.keyDown(Key.escape);
   await waitForCanvas(page, [at.prompt], ([prompt]) => prompt === "Type this:", "the game running with Escape held");

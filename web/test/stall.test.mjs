@@ -10,7 +10,7 @@
 // its frames shows that the stall happened.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { siteAndBrowser, watchPage, waitForCanvas, at, startGame } from "./harness.mjs";
+import { siteAndBrowser, watchPage, waitForCanvas, waitForPlay, within, at, startGame } from "./harness.mjs";
 
 const stallMs = 20000;
 const shared = siteAndBrowser();
@@ -40,7 +40,7 @@ test("a game lost during a 20 s stall ends at cps:1.600, and the next starts at 
   await debug.send("Debugger.enable");
   const paused = new Promise((done) => debug.once("Debugger.paused", done));
   await debug.send("Debugger.pause");
-  await paused;  // at the page's next script, its next frame at the latest
+  await within(paused, "the page's script paused in the debugger");  // at its next script, its next frame at the latest
   await new Promise((done) => setTimeout(done, stallMs));  // the stall itself, not a wait for anything
   await debug.send("Debugger.resume");
   await debug.send("Debugger.disable");
@@ -50,9 +50,9 @@ test("a game lost during a 20 s stall ends at cps:1.600, and the next starts at 
   assert.ok(gap >= stallMs, `no frame during the stall: the longest gap was ${gap} ms`);
   const [rate] = await waitForCanvas(page, [at.rate], () => true, "the rate");
   assert.equal(rate, "cps:1.600", "the rate at which the untouched game was lost, 16.1 s in");
+  const restartedMs = Date.now();
   await page.keyboard.press("Space");
-  await waitForCanvas(page, [at.prompt, at.rate], ([prompt, next]) => prompt === "Type this:" && next === "cps:0.911",
-                      "the next game at the lost game's speed divided by 1.75");
+  await waitForPlay(page, 91, restartedMs, "the next game at the lost game's speed divided by 1.75 (91)");
   assert.deepEqual(problems, [], "the page stayed quiet");
   await context.close();
 });
