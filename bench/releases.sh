@@ -34,26 +34,27 @@ table() {
     [ -n "$lines" ] || { echo "no measurements in $*" >&2; return 1; }
     local baseline
     baseline=$(cut -f2 <<<"$lines" | grep -m1 'classic' || cut -f2 <<<"$lines" | head -1)
-    printf '| stack | desktop | pass (µs) | first frame (ms) | VmRSS (MiB) | threads (llvmpipe) | GL/Vulkan loaded | cores busy: game | cores busy: display server | rounds |\n'
-    printf '|---|---|---|---|---|---|---|---|---|---|\n'
+    printf '| stack | desktop | window | pass (µs) | first frame (ms) | VmRSS (MiB) | threads (llvmpipe) | GL/Vulkan loaded | cores busy: game | cores busy: display server | rounds |\n'
+    printf '|---|---|---|---|---|---|---|---|---|---|---|\n'
     local base_pass base_rss
     base_pass=$(awk -F'\t' -v s="$baseline" '$2 == s && $3 == "x11" { print $5 }' <<<"$lines" | spread | cut -d' ' -f1)
     base_rss=$(awk -F'\t' -v s="$baseline" '$2 == s && $3 == "x11" { print $7 }' <<<"$lines" | spread | cut -d' ' -f1)
     local stack desktop
     while IFS=$'\t' read -r stack desktop; do
         row() { awk -F'\t' -v s="$stack" -v d="$desktop" -v c="$1" '$2 == s && $3 == d { print $c }' <<<"$lines"; }
-        local pass first rss threads llvmpipe libs cores server rounds
+        local pass first rss threads llvmpipe libs window cores server rounds
         pass=$(row 5 | spread)
         first=$(row 6 | spread)
         rss=$(row 7 | spread)
         threads=$(row 8 | spread | cut -d' ' -f1)
         llvmpipe=$(row 9 | spread | cut -d' ' -f1)
         libs=$(row 10 | sort | uniq | paste -sd/)
-        cores=$(row 11 | spread)
-        server=$(row 12 | spread)
+        window=$(row 11 | sort | uniq | paste -sd/)
+        cores=$(row 12 | spread)
+        server=$(row 13 | spread)
         rounds=$(row 5 | wc -l)
         awk -v stack="$stack" -v desktop="$desktop" -v pass="$pass" -v first="$first" -v rss="$rss" \
-            -v threads="$threads" -v llvmpipe="$llvmpipe" -v libs="$libs" -v cores="$cores" -v server="$server" \
+            -v threads="$threads" -v llvmpipe="$llvmpipe" -v libs="$libs" -v window="$window" -v cores="$cores" -v server="$server" \
             -v rounds="$rounds" -v base_pass="$base_pass" -v base_rss="$base_rss" '
             function cell(text, digits, base,    v, out) {
                 split(text, v, " ")
@@ -62,7 +63,7 @@ table() {
                 return out
             }
             BEGIN {
-                printf "| %s | %s | %s | %s | %s | %s (%s) | %s | %s | %s | %d |\n", stack, desktop,
+                printf "| %s | %s | %s | %s | %s | %s | %s (%s) | %s | %s | %s | %d |\n", stack, desktop, window,
                     cell(pass, 0, base_pass), cell(first, 0, 0), cell(rss, 1, base_rss), threads, llvmpipe,
                     libs, cell(cores, 2, 0), cell(server, 2, 0), rounds
             }'
@@ -200,10 +201,24 @@ graphics_libraries() {
     [ ${#found[@]} -gt 0 ] && (IFS=+; echo "${found[*]}") || echo none
 }
 
+# The size of the game's window on desktop $1, as "1280x960"; "?" where it cannot be read.
+window_size() {
+    if [ "$1" = x11 ]; then
+        command -v xdotool >/dev/null 2>&1 || { echo '?'; return; }
+        DISPLAY=$xvfb_display xdotool search --name '^Plumvelderquisbanoth$' getwindowgeometry 2>/dev/null |
+            awk '$1 == "Geometry:" { print $2; found = 1; exit } END { if (!found) print "?" }'
+    else
+        # The one window on the output is the game's: the first window_rect of some width.
+        SWAYSOCK=$(ls "$sway_runtime"/sway-ipc.* | head -1) swaymsg -t get_tree 2>/dev/null | tr -d ' \n' |
+            grep -o '"window_rect":{[^}]*}' | sed 's/.*"width":\([0-9]*\),"height":\([0-9]*\).*/\1x\2/' |
+            awk -F x '$1 > 0 { print; found = 1; exit } END { if (!found) print "?" }'
+    fi
+}
+
 # One measurement of a stack ($1 folder, $2 name) on a desktop ($3), as a
 # tab-separated line: measured, stack, desktop, round, pass (µs), first frame
-# (ms), VmRSS (MiB), threads, llvmpipe threads, graphics libraries, game's
-# cores busy, display server's cores busy.
+# (ms), VmRSS (MiB), threads, llvmpipe threads, graphics libraries, the
+# window's size, game's cores busy, display server's cores busy.
 measure() {
     local folder=$1 name=$2 desktop=$3 round=$4
     local server_pid=$xvfb_pid
@@ -222,16 +237,17 @@ measure() {
     game_before=$(cpu_ticks "$game_pid") server_before=$(cpu_ticks "$server_pid")
     sleep 5
     game_after=$(cpu_ticks "$game_pid") server_after=$(cpu_ticks "$server_pid")
-    local rss threads llvmpipe libs
+    local rss threads llvmpipe libs window
     rss=$(awk '$1 == "VmRSS:" { printf "%.1f", $2 / 1024 }' "/proc/$game_pid/status")
     threads=$(awk '$1 == "Threads:" { print $2 }' "/proc/$game_pid/status")
     llvmpipe=$(cat /proc/"$game_pid"/task/*/comm | grep -c '^llvmpipe' || true)
     libs=$(graphics_libraries "$game_pid")
+    window=$(window_size "$desktop")
     kill "$game_pid"
     wait "$game_pid" 2>/dev/null || true
     game_pid=
-    printf 'measured\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$desktop" "$round" "$pass" "$first" \
-        "$rss" "$threads" "$llvmpipe" "$libs" \
+    printf 'measured\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$desktop" "$round" "$pass" "$first" \
+        "$rss" "$threads" "$llvmpipe" "$libs" "$window" \
         "$(awk -v a="$game_before" -v b="$game_after" -v t="$ticks_per_s" 'BEGIN { printf "%.2f", (b - a) / t / 5 }')" \
         "$(awk -v a="$server_before" -v b="$server_after" -v t="$ticks_per_s" 'BEGIN { printf "%.2f", (b - a) / t / 5 }')"
 }
