@@ -25,9 +25,10 @@ spread() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%s %s %s\n", v[int((NR + 1) / 2)], v[1], v[NR] }'
 }
 
-# The table of medians (spread in brackets) of the measurement lines in the
-# files, one row a stack and desktop, with ratios against the first stack in
-# them on X11 (the classic library where it was measured).
+# The table of medians (least and greatest in brackets) of the measurement
+# lines in the files, one row a stack and desktop, with the pass and memory
+# as ratios against the baseline: the classic library on X11 where it was
+# measured, else the first stack in the files; its rows come first.
 table() {
     local lines
     lines=$(cat "$@" | grep '^measured	' || true)
@@ -67,7 +68,9 @@ table() {
                     cell(pass, 0, base_pass), cell(first, 0, 0), cell(rss, 1, base_rss), threads, llvmpipe,
                     libs, cell(cores, 2, 0), cell(server, 2, 0), rounds
             }'
-    done < <(cut -f2,3 <<<"$lines" | awk '!seen[$0]++')
+    done < <(cut -f2,3 <<<"$lines" | awk -F'\t' -v b="$baseline" '
+        !seen[$0]++ { if ($1 == b) print; else rest[++n] = $0 }
+        END { for (k = 1; k <= n; k++) print rest[k] }')
 }
 
 if [ "${1:-}" = --table ]; then
