@@ -121,7 +121,8 @@ stack_name() {
     "") echo "unknown SDL 1.2"; return ;;
     *) echo "classic SDL $(upstream_version "$package")"; return ;;
     esac
-    local name="sdl12-compat $(upstream_version "$package")"
+    local name
+    name="sdl12-compat $(upstream_version "$package")"
     read -r package source <<<"$(package_of_library libSDL2-2.0.so.0 "")"
     case $source in
     sdl2-compat)
@@ -155,17 +156,22 @@ cleanup() {
 trap cleanup EXIT
 
 # Starts sway headless with a 1920x1080 output, the game's window floating at
-# the size it asks for; as nobody, since sway before 1.8 refuses root. Sets
-# sway_pid and sway_runtime (its XDG_RUNTIME_DIR, 0700) once it answers.
+# the size it asks for; as nobody when run as root, since sway before 1.8
+# refuses root (root's programs still reach its sockets). Sets sway_pid,
+# sway_runtime (its XDG_RUNTIME_DIR, 0700), sway_socket and sway_ipc.
 start_sway() {
     sway_runtime=$work/sway
     mkdir -m 0700 "$sway_runtime"
-    chown nobody "$sway_runtime"
+    local as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown nobody "$sway_runtime"
+        as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    fi
     printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1920x1080 scale 1' \
         'for_window [app_id="^plumvelderquisbanoth$"] floating enable' >"$sway_runtime/sway.conf"
     env -i PATH="$PATH" HOME="$sway_runtime" XDG_RUNTIME_DIR="$sway_runtime" WLR_BACKENDS=headless \
         WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-        setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups sway -c "$sway_runtime/sway.conf" \
+        "${as_user[@]}" sway -c "$sway_runtime/sway.conf" \
         </dev/null >"$sway_runtime/sway.log" 2>&1 &
     sway_pid=$!
     local tries=0
@@ -174,7 +180,10 @@ start_sway() {
         [ $((tries += 1)) -lt 300 ] || { echo "sway made no sockets in 30 s" >&2; exit 1; }
         sleep 0.1
     done
-    sway_socket=$(basename "$(ls "$sway_runtime"/wayland-? | head -1)")
+    local sockets=("$sway_runtime"/wayland-?)
+    sway_socket=$(basename "${sockets[0]}")
+    local ipc=("$sway_runtime"/sway-ipc.*)
+    sway_ipc=${ipc[0]}
 }
 
 # Sets desktop_environment to the env command that gives a stack ($1: its
@@ -212,7 +221,7 @@ window_size() {
             awk '$1 == "Geometry:" { print $2; found = 1; exit } END { if (!found) print "?" }'
     else
         # The one window on the output is the game's: the first window_rect of some width.
-        SWAYSOCK=$(ls "$sway_runtime"/sway-ipc.* | head -1) swaymsg -t get_tree 2>/dev/null | tr -d ' \n' |
+        SWAYSOCK=$sway_ipc swaymsg -t get_tree 2>/dev/null | tr -d ' \n' |
             grep -o '"window_rect":{[^}]*}' | sed 's/.*"width":\([0-9]*\),"height":\([0-9]*\).*/\1x\2/' |
             awk -F x '$1 > 0 { print; found = 1; exit } END { if (!found) print "?" }'
     fi
@@ -236,6 +245,12 @@ measure() {
     (cd "$build" && exec "${desktop_environment[@]}" ./plumvelderquisbanoth) </dev/null >/dev/null 2>"$work/game" &
     game_pid=$!
     sleep 2
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+        echo "the game ended on the title screen, on $name, $desktop:" >&2
+        cat "$work/game" >&2
+        game_pid=
+        return 0
+    fi
     local game_before server_before game_after server_after
     game_before=$(cpu_ticks "$game_pid") server_before=$(cpu_ticks "$server_pid")
     sleep 5
