@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-7}
 require_packages libbenchmark-dev xvfb twm wine wine64
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench --target plum_pass_clock >/dev/null
 cmake --build build-windows --target plum_pass_clock >/dev/null
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
