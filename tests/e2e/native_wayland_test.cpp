@@ -9,6 +9,7 @@
 
 #include "game/game.hpp"
 #include "support/digits.hpp"
+#include "support/suite_resource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,11 @@ int rasteriser_threads(pid_t pid) {
 template <int width_px, int height_px, int scale>
 class WaylandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        try {
-            desktop = new SwayDesktop(width_px, height_px, scale);
-        } catch (const std::exception &error) {
-            start_error = error.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete desktop;
-        desktop = nullptr;
-    }
+    static void SetUpTestSuite() { desktop.start(width_px, height_px, scale); }
+    static void TearDownTestSuite() { desktop.stop(); }
     void SetUp() override {
-        ASSERT_NE(desktop, nullptr) << start_error;
-        game = std::make_unique<WaylandGame>(*desktop);
+        ASSERT_NE(desktop.get(), nullptr) << desktop.error();
+        game = std::make_unique<WaylandGame>(*desktop.get());
         ASSERT_TRUE(game->wait_until(
             [](const Picture &p) { return shows(0, 2, game_title)(p) && shows(160, 448, "cps:1.000")(p); }, appear_ms))
             << "the title screen";
@@ -71,15 +63,12 @@ protected:
             << "backspace erasing it";
     }
 
-    static SwayDesktop *desktop;
-    static std::string start_error;
+    static SuiteResource<SwayDesktop> desktop;
     std::unique_ptr<WaylandGame> game;
 };
 
 template <int w, int h, int s>
-SwayDesktop *WaylandTest<w, h, s>::desktop = nullptr;
-template <int w, int h, int s>
-std::string WaylandTest<w, h, s>::start_error;
+SuiteResource<SwayDesktop> WaylandTest<w, h, s>::desktop;
 
 // An output of 1920x1080 holds the picture twice with room to spare.
 using OnNativeWayland = WaylandTest<1920, 1080, 1>;
@@ -119,10 +108,10 @@ TEST_F(OnNativeWayland, KeypadNumberRowAndBackspaceType) {
 // Escape for the whole of it, as a player's one keyboard does.
 TEST_F(OnNativeWayland, EscapeQuitsWhenReleased) {
     const int held_ms = 10000;  // longer than any wait below, on a loaded machine
-    desktop->type_in_background({"-P", "Escape", "-s", "300", "-k", "space", "-s", std::to_string(held_ms), "-p", "Escape"});
+    desktop.get()->type_in_background({"-P", "Escape", "-s", "300", "-k", "space", "-s", std::to_string(held_ms), "-p", "Escape"});
     ASSERT_TRUE(game->wait_until(shows(160, 200, "Type this:"), held_ms / 2)) << "space started a game, Escape held";
     EXPECT_TRUE(running()) << "Escape pressed and not yet released";
-    desktop->finish_typing();
+    desktop.get()->finish_typing();
     EXPECT_EQ(game->process().wait_for_exit(appear_ms), 0) << "Escape released";
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/game.hpp"
 #include "support/digits.hpp"
+#include "support/suite_resource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,14 @@ protected:
     // One compositor for the whole program; none where Weston or Xwayland is
     // missing, and a compositor that fails to start fails every test.
     static void SetUpTestSuite() {
-        if (!WaylandDesktop::missing_programs().empty()) return;
-        try {
-            desktop = new WaylandDesktop(output_width_px, output_height_px);
-        } catch (const std::exception &error) {
-            start_error = error.what();
-        }
+        if (WaylandDesktop::missing_programs().empty()) desktop.start(output_width_px, output_height_px);
     }
-    static void TearDownTestSuite() {
-        delete desktop;
-        desktop = nullptr;
-    }
+    static void TearDownTestSuite() { desktop.stop(); }
     void SetUp() override {
         std::string missing = WaylandDesktop::missing_programs();
         if (!missing.empty()) GTEST_SKIP() << "no Wayland desktop to play on; not installed: " << missing;
-        ASSERT_NE(desktop, nullptr) << start_error;
-        window = std::make_unique<GameWindow>(*desktop, GAME_DIRECTORY);
+        ASSERT_NE(desktop.get(), nullptr) << desktop.error();
+        window = std::make_unique<GameWindow>(*desktop.get(), GAME_DIRECTORY);
         ASSERT_TRUE(window->wait_until(
             [](const Picture &p) { return shows(0, 2, game_title)(p) && shows(160, 448, "cps:1.000")(p); }, appear_ms))
             << "the title screen, read back through Xwayland";
@@ -52,13 +45,11 @@ protected:
     // Whether the game is still running.
     bool running() { return window->process().wait_for_exit(0) == -1; }
 
-    static WaylandDesktop *desktop;
-    static std::string start_error;
+    static SuiteResource<WaylandDesktop> desktop;
     std::unique_ptr<GameWindow> window;
 };
 
-WaylandDesktop *OnWayland::desktop = nullptr;
-std::string OnWayland::start_error;
+SuiteResource<WaylandDesktop> OnWayland::desktop;
 
 // The window at the size its library can give, a game started with space
 // and a digit typed while Escape is held, and the game ending only once
