@@ -146,7 +146,7 @@ heading "The headless suite under AddressSanitizer and UBSan, in build-sanitize/
 build_quietly build-sanitize -DPLUM_SANITIZE=ON -DPLUM_FONT_TOOL=OFF -DPLUM_REQUIRE_ALL_TESTS=$require_all
 run_suite build-sanitize -j "$jobs" -LE 'e2e|valgrind|browser|package|system|debian13|windows'
 
-heading "A bounded fuzzing run, in build-fuzz/"
+heading "The fuzzers' replayed runs, in build-fuzz/"
 CC=clang CXX=clang++ build_quietly build-fuzz -DPLUM_FUZZ=ON -DBUILD_TESTING=OFF -DPLUM_FONT_TOOL=OFF \
     -DPLUM_REQUIRE_ALL_TESTS=$require_all
 run_suite build-fuzz -j 2  # the two fuzzers side by side
