@@ -16,7 +16,7 @@
 // of its own, through selenium-webdriver; it has no BiDi, so the page's
 // console is read through the page itself (the server adds a recorder).
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -186,13 +186,22 @@ async function until(condition, what, timeoutMs = appearMs) {
 }
 
 // An Xvfb on a display no other X server holds, told by the lock files X servers keep.
+// It is ours once its lock file names it: a socket alone may be another's,
+// started on the same display a moment before (two suites side by side).
 async function startXvfb() {
   for (let display = 140; display < 400; ++display) {
     if (existsSync(`/tmp/.X${display}-lock`) || existsSync(`/tmp/.X11-unix/X${display}`)) continue;
     const xvfb = spawn("Xvfb", [`:${display}`, "-screen", "0", "2600x1500x24", "-nolisten", "tcp"], { stdio: "ignore" });
-    const exited = new Promise((done) => xvfb.once("exit", () => done("exited")));
-    const ready = until(async () => existsSync(`/tmp/.X11-unix/X${display}`), `Xvfb on :${display}`);
-    if ((await Promise.race([ready, exited])) === "exited") continue;  // another took it first
+    const ended = () => xvfb.exitCode !== null || xvfb.signalCode !== null;
+    const holder = () => Number(readFileSync(`/tmp/.X${display}-lock`, "utf8").trim());
+    try {
+      await until(async () => ended() || (holder() === xvfb.pid && existsSync(`/tmp/.X11-unix/X${display}`)),
+                  `Xvfb on :${display}`);
+    } catch (failure) {
+      xvfb.kill();
+      throw failure;
+    }
+    if (ended()) continue;  // another took the display first
     return { display: `:${display}`, stop: () => xvfb.kill() };
   }
   throw new Error("no free X display");
