@@ -54,6 +54,7 @@ void drain_events() {
 
 void start_up() {
     open_missing_standard_streams();
+    let_writes_to_closed_pipes_fail();
     screen = open_window();
     SDL_WM_SetCaption(game_title, game_title);
     load_font();

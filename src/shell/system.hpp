@@ -1,6 +1,6 @@
 // What differs between the systems the game is built for: how a file is
-// opened and read, what a process may find of its standard streams, and how
-// the environment is changed. Each system has one file that implements this
+// opened and read, what a process may find of its standard streams and its
+// pipes, and how the environment is changed. Each system has one file that implements this
 // (posix/system.cpp, windows/system.cpp), and the build picks it.
 #pragma once
 
@@ -9,6 +9,10 @@
 
 // Opens the null device on each of the standard streams that is closed.
 void open_missing_standard_streams();
+
+// Makes a write to a pipe or socket whose reader is gone fail with an error
+// instead of ending the process by SIGPIPE.
+void let_writes_to_closed_pipes_fail();
 
 // A file opened for reading, as the system holds it.
 struct OpenFile;

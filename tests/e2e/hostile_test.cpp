@@ -135,6 +135,17 @@ TEST(NoDisplay, DriverThePlayerChoseIsUsedEvenWithoutAWindow) {
     EXPECT_EQ(game.stdout_text(), "");
 }
 
+// The line is printed at exit into a pipe whose reader has gone (as after
+// `| head` has quit): the write fails, and the status is still the failure's,
+// not death by SIGPIPE. The same signal would end a game whose X server goes
+// away just as it draws.
+TEST(NoDisplay, LineIntoAPipeNobodyReadsStillEndsWithStatus1) {
+    Surroundings s = without_a_driver("", false, true);
+    s.output_unread = true;
+    ChildProcess game(GAME_BINARY, GAME_DIRECTORY, s);
+    EXPECT_EQ(game.wait_for_exit(start_up_gives_up_ms), 1) << game.stderr_text();
+}
+
 // How the display is taken away from a running game.
 struct LostDisplayCase {
     const char *name;

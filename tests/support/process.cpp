@@ -95,6 +95,9 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
         // services do) must not hold the pipes open after the game ends.
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         for (int fd : surroundings.closed) close(fd);
+        // As a shell starts it: a test program that ignores SIGPIPE must not
+        // hand the game that disposition, which the game must set itself.
+        signal(SIGPIPE, SIG_DFL);
         if (surroundings.address_space_mib > 0) {
             rlimit limit{};
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
@@ -110,6 +113,7 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
         close(err[1]);
         stdout_fd_ = out[0];
         stderr_fd_ = err[0];
+        if (surroundings.output_unread) close_at_end(stdout_fd_);
     }
 }
 

@@ -17,6 +17,7 @@ struct Surroundings {
     std::vector<std::string> unset;                        // variables removed from it first
     bool on_a_terminal = false;  // its standard streams on a fresh pseudo-terminal, not pipes
     std::vector<int> closed;     // standard descriptors closed when it starts
+    bool output_unread = false;  // its standard output a pipe whose reader is gone
     long address_space_mib = 0;  // a limit on its address space (ulimit -v), or 0 for none
 };
 

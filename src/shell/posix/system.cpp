@@ -2,6 +2,7 @@
 #include "shell/system.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,14 @@ void open_missing_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
     }
+}
+
+void let_writes_to_closed_pipes_fail() {
+    // The X server that goes away while the game draws leaves a socket with
+    // no reader: the write must fail, so that Xlib reports the lost display
+    // and the game ends with status 1, not killed by the signal halfway
+    // through a frame. The same for a line printed into a pipe nobody reads.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 struct OpenFile {

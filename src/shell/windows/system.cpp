@@ -11,6 +11,10 @@ void open_missing_standard_streams() {
     // 2 that the next opened file would take: nothing to guard.
 }
 
+void let_writes_to_closed_pipes_fail() {
+    // Windows has no SIGPIPE: such a write fails with an error already.
+}
+
 struct OpenFile {
     FILE *file;
 };
