@@ -271,7 +271,7 @@ measure() {
 }
 
 echo "# $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) at the start, $(date -u +%FT%TZ)"
-start_xvfb 1920x1080x24 -noreset
+start_xvfb 1920x1080x24
 if $have_sway; then start_sway; else echo "# sway is not installed: X11 only"; fi
 for round in $(seq "$rounds"); do
     for entry in "${stacks[@]}"; do

@@ -25,7 +25,7 @@ SDL_VIDEODRIVER=dummy "$bench" "${repetitions[@]}" "$@"
 
 echo
 echo "== a whole pass in a real X window (Xvfb, depth 24)"
-start_xvfb 640x480x24 -noreset
+start_xvfb 640x480x24
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 DISPLAY="$xvfb_display" SDL_VIDEODRIVER=x11 "$bench" "${repetitions[@]}" --benchmark_filter=BM_pass
 kill "$xvfb_pid"
@@ -40,5 +40,5 @@ if ! $classic_system; then
     exit 0
 fi
 compat_folder=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1.2.so.0$' | head -1)")
-start_xvfb 3840x2160x24 -noreset
+start_xvfb 3840x2160x24
 DISPLAY="$xvfb_display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"

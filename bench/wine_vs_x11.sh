@@ -26,7 +26,7 @@ wineserver -w
 # A server kept up, as on a desktop where Wine already runs: the first frame
 # then counts the program's own start, not the server's and its services'.
 wineserver -p </dev/null >/dev/null 2>&1
-start_xvfb 800x600x24 -noreset
+start_xvfb 800x600x24
 export DISPLAY=$xvfb_display
 printf 'RandomPlacement\nNoGrabServer\n' >"$work/.twmrc"
 HOME=$work twm </dev/null >/dev/null 2>&1 &

@@ -53,10 +53,8 @@ title_shown() {
 
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
-# -noreset keeps Xvfb from resetting whenever its last client (a probe,
-# xdotool) disconnects.
 xvfb_log=$work/xvfb.log
-start_xvfb 640x480x24 -noreset || fail "Xvfb did not start: $(cat "$xvfb_log")"
+start_xvfb 640x480x24 || fail "Xvfb did not start: $(cat "$xvfb_log")"
 display=$xvfb_display
 
 cd "$folder"

@@ -25,7 +25,7 @@ fail() {
 }
 
 xvfb_log=$work/xvfb.log
-start_xvfb 1920x1080x24 -noreset || fail "Xvfb did not start: $(cat "$xvfb_log")"
+start_xvfb 1920x1080x24 || fail "Xvfb did not start: $(cat "$xvfb_log")"
 DISPLAY=$xvfb_display env -u DBUS_SESSION_BUS_ADDRESS "$@"
 status=$?
 exit "$status"

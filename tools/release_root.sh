@@ -168,7 +168,7 @@ game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 play_in_root() {
     echo "== ./play.sh (installs the build tools and SDL, builds, plays)"
     xvfb_log=$work/xvfb.log
-    start_xvfb 1024x768x24 -noreset || fail "Xvfb did not start"
+    start_xvfb 1024x768x24 || fail "Xvfb did not start"
     display=$xvfb_display
     (DISPLAY=$display in_root bash -c "cd $clone && exec ./play.sh") >"$work/play.log" 2>&1 &
     game_pid=$!
@@ -203,7 +203,7 @@ check_play_title() {
 # A desktop's X server for ./test.sh, an Xvfb of this host at a desktop's size; its display in desktop_display.
 start_desktop_display() {
     xvfb_log=$work/desktop-xvfb.log
-    start_xvfb 1920x1080x24 -noreset || fail "the desktop's Xvfb did not start"
+    start_xvfb 1920x1080x24 || fail "the desktop's Xvfb did not start"
     desktop_pid=$xvfb_pid
     desktop_display=$xvfb_display
     xvfb_pid=

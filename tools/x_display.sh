@@ -4,7 +4,11 @@
 # start_xvfb SIZE [OPTION...] starts an Xvfb whose one screen is SIZE
 # (WIDTHxHEIGHTxDEPTH), with the options, on the first display from 100 on
 # that no X server holds, and sets xvfb_pid and xvfb_display (":N") once it
-# takes clients; its standard error goes to $xvfb_log if set. The display is
+# takes clients; its standard error goes to $xvfb_log if set. It never resets:
+# a server that resets whenever its last client leaves refuses the clients
+# that connect meanwhile ("unable to open display", about once in 250
+# connections under load), and the next program a test starts is often just
+# such a client. The display is
 # named, never chosen by the server (-displayfd): a server keeps its lock
 # file /tmp/.XN-lock only on a display it was given, and a server without one
 # is taken for no server at all by those that choose a display by the lock
@@ -16,7 +20,7 @@ start_xvfb() {
     _display=100
     while [ "$_display" -lt 400 ]; do
         if [ ! -e "/tmp/.X$_display-lock" ] && [ ! -e "/tmp/.X11-unix/X$_display" ]; then
-            Xvfb ":$_display" -screen 0 "$_size" -nolisten tcp "$@" </dev/null >/dev/null 2>>"${xvfb_log:-/dev/null}" &
+            Xvfb ":$_display" -screen 0 "$_size" -noreset -nolisten tcp "$@" </dev/null >/dev/null 2>>"${xvfb_log:-/dev/null}" &
             xvfb_pid=$!
             if xvfb_takes_clients "$_display" "$xvfb_pid"; then
                 xvfb_display=:$_display

@@ -185,13 +185,34 @@ async function until(condition, what, timeoutMs = appearMs) {
   }
 }
 
+// How long WebKitWebDriver may take to start a MiniBrowser and open a session
+// in it: it waits for ever on a browser that failed to start.
+const sessionMs = 60000;
+
+// What `promise` gives, or a failure naming `what` if it gives nothing in `timeoutMs`.
+async function withinMs(promise, timeoutMs, what) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`no ${what} in ${timeoutMs} ms`)), timeoutMs);
+  });
+  promise.catch(() => {});  // its failure, after the time is up, is no one's to hear
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 // An Xvfb on a display no other X server holds, told by the lock files X servers keep.
 // It is ours once its lock file names it: a socket alone may be another's,
 // started on the same display a moment before (two suites side by side).
+// It never resets: one that resets when its last client leaves (a page's
+// browser, closed) refuses a browser that connects meanwhile, and
+// WebKitWebDriver then waits for ever for a browser that never came.
 async function startXvfb() {
   for (let display = 140; display < 400; ++display) {
     if (existsSync(`/tmp/.X${display}-lock`) || existsSync(`/tmp/.X11-unix/X${display}`)) continue;
-    const xvfb = spawn("Xvfb", [`:${display}`, "-screen", "0", "2600x1500x24", "-nolisten", "tcp"], { stdio: "ignore" });
+    const xvfb = spawn("Xvfb", [`:${display}`, "-screen", "0", "2600x1500x24", "-noreset", "-nolisten", "tcp"], { stdio: "ignore" });
     const ended = () => xvfb.exitCode !== null || xvfb.signalCode !== null;
     const holder = () => Number(readFileSync(`/tmp/.X${display}-lock`, "utf8").trim());
     try {
@@ -239,10 +260,11 @@ async function launchWebKit({ deviceRatio } = {}) {
   return {
     name: "webkit", sendsKeypad5NumLockOff: false, recordsConsoleInPage: true,
     async open(url, { width = 1366, height = 657 } = {}) {
-      const driver = await new Builder().usingServer(driverUrl).withCapabilities({
+      const session = new Builder().usingServer(driverUrl).withCapabilities({
         browserName: "MiniBrowser",
         "webkitgtk:browserOptions": { binary: miniBrowserPath, args: ["--automation"] },
       }).build();
+      const driver = await withinMs(session, sessionMs, "WebKitWebDriver's session (a MiniBrowser that never started)");
       drivers.push(driver);
       const evaluate = (fn, ...args) => driver.executeScript(`return (${fn.toString()}).apply(null, arguments);`, ...args);
       // The window's outer size, so that its inner size is the one asked for.
