@@ -20,9 +20,6 @@
 # unmounts everything mounted under the cache (tools/release_root.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/setup.sh
-. tools/poll.sh
-. tools/x_display.sh
 . tools/release_root.sh
 release=trixie
 release_title="Debian 13"

@@ -14,9 +14,6 @@
 # takes them as they are inside this root, and only there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/setup.sh
-. tools/poll.sh
-. tools/x_display.sh
 . tools/release_root.sh
 release=testing
 release_title="Debian testing"

@@ -12,7 +12,12 @@
 #   cache_variable the environment variable that names the cache folder
 #   default_cache  the cache folder otherwise
 #   check_name     the script's name in its messages
-# and then calls check_release with the script's arguments.
+# and then calls check_release with the script's arguments, from the
+# checkout's top folder.
+
+. tools/setup.sh
+. tools/poll.sh
+. tools/x_display.sh
 
 # Stops whatever still runs inside a root under the cache (the game, a test,
 # debootstrap's own programs), which would keep its mounts busy.
