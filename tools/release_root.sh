@@ -19,16 +19,30 @@
 . tools/poll.sh
 . tools/x_display.sh
 
-# Stops whatever still runs inside a root under the cache (the game, a test,
-# debootstrap's own programs), which would keep its mounts busy.
-stop_processes_in_root() {
-    local process
+# Kills whatever runs inside a root under the cache now (the game, a test,
+# debootstrap's own programs), which would keep its mounts busy; fails if
+# there was nothing to kill.
+kill_processes_in_root() {
+    local process found=1
     for process in /proc/[0-9]*; do
         case $(readlink "$process/root" 2>/dev/null) in
-        "$cache"/*) kill -KILL "${process#/proc/}" 2>/dev/null ;;
+        "$cache"/*) kill -KILL "${process#/proc/}" 2>/dev/null && found=0 ;;
         esac
     done
-    return 0
+    return $found
+}
+
+# Stops everything inside the root, including what enters it a moment later:
+# a chroot started just before is not yet inside, and its parent, killed,
+# can no longer be asked for it. Done once two looks in a row, 0.1 s apart,
+# find nothing there (for at most 10 s).
+stop_processes_in_root() {
+    local quiet=0 looks=0
+    while [ "$quiet" -lt 2 ] && [ "$looks" -lt 100 ]; do
+        if kill_processes_in_root; then quiet=0; else quiet=$((quiet + 1)); fi
+        looks=$((looks + 1))
+        sleep 0.1
+    done
 }
 
 # The mount points at folder $1 or under it, the deepest first.
@@ -66,13 +80,14 @@ cleanup() {
     local job
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
     [ -z "$desktop_pid" ] || kill "$desktop_pid" 2>/dev/null
-    stop_processes_in_root
     # The rest of what this run started (debootstrap, which ignores an
     # interrupt, and the pipelines of play.sh and test.sh), so that waiting
     # for it ends; the Xvfbs end on their own, taking their sockets with them.
+    # Then what those had started in the root.
     for job in $(jobs -p); do
         [ "$job" = "$xvfb_pid" ] || [ "$job" = "$desktop_pid" ] || kill -KILL "$job" 2>/dev/null
     done
+    stop_processes_in_root
     wait 2>/dev/null
     unmount_all_under "$cache"
     remove_folder "$work"
