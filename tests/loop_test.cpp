@@ -6,7 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,77 @@ void expect_quits_on(const std::function<void()> &push_named) {
     }
 }
 
+// An event the player's keyboard or desktop queues: a key pressed or
+// released, or (type SDL_QUIT) the window's close request.
+struct QueuedEvent {
+    Uint8 type;
+    SDLKey symbol;
+};
+
+// What the game holds after a pass: the key its drain read, the typed text, the phase.
+struct AfterPass {
+    int32_t pending;
+    std::string typed;
+    Phase phase;
+};
+
+// Events queued before a pass, and what each following pass must leave: one
+// key acted on a pass, in the order struck; `quits_next` when the pass after
+// the last one listed must end the game with status 0, having typed `typed_at_quit`.
+struct QueuedSequence {
+    const char *name;
+    Phase phase;
+    std::vector<QueuedEvent> events;
+    std::vector<AfterPass> passes;
+    bool quits_next;
+    std::string typed_at_quit;
+};
+
+const Phase playing = Phase::Playing;
+const Phase over = Phase::GameOver;
+
+// With "9" waiting and the clock held, no digit arrives and none of these matches.
+const QueuedSequence queued_sequences[] = {
+    {"digit_and_digit", playing,
+     {{SDL_KEYDOWN, SDLK_KP3}, {SDL_KEYUP, SDLK_KP3}, {SDL_KEYDOWN, SDLK_7}, {SDL_KEYUP, SDLK_7}},
+     {{'3', "", playing}, {'7', "3", playing}, {no_key, "37", playing}}, false, ""},
+    {"three_digits_and_backspace", playing,
+     {{SDL_KEYDOWN, SDLK_1}, {SDL_KEYDOWN, SDLK_KP2}, {SDL_KEYDOWN, SDLK_3}, {SDL_KEYDOWN, SDLK_BACKSPACE}},
+     {{'1', "", playing}, {'2', "1", playing}, {'3', "12", playing}, {key_backspace, "123", playing},
+      {no_key, "12", playing}}, false, ""},
+    {"digit_then_escape_released", playing,
+     {{SDL_KEYDOWN, SDLK_KP5}, {SDL_KEYDOWN, SDLK_ESCAPE}, {SDL_KEYUP, SDLK_KP5}, {SDL_KEYUP, SDLK_ESCAPE}},
+     {{'5', "", playing}}, true, "5"},
+    {"digit_then_close_request", playing,
+     {{SDL_KEYDOWN, SDLK_8}, {SDL_QUIT, SDLK_UNKNOWN}},
+     {{'8', "", playing}}, true, "8"},
+    {"unmapped_key_then_digit", playing,
+     {{SDL_KEYDOWN, SDLK_a}, {SDL_KEYUP, SDLK_a}, {SDL_KEYDOWN, SDLK_KP4}},
+     {{'4', "", playing}, {no_key, "4", playing}}, false, ""},
+    {"digit_on_game_over_then_space", over,
+     {{SDL_KEYDOWN, SDLK_6}, {SDL_KEYDOWN, SDLK_SPACE}},
+     {{'6', "", over}, {key_space, "", over}, {no_key, "", playing}}, false, ""},
+};
+
+// A case is named by its name in GoogleTest's messages.
+void PrintTo(const QueuedSequence &sequence, std::ostream *out) {
+    *out << sequence.name;
+}
+
+// Queues `event` on SDL's real queue.
+void queue(const QueuedEvent &event) {
+    if (event.type != SDL_QUIT) {
+        ASSERT_TRUE(push_key(event.type, event.symbol));
+        return;
+    }
+    push_quit();
+}
+
+// Says, at exit, what the game had typed by then.
+void say_typed_text_at_exit() {
+    std::fprintf(stderr, "typed at exit: \"%s\"\n", game.typed);
+}
+
 class MainLoop : public GameTest {
 protected:
     void SetUp() override {
@@ -74,16 +149,6 @@ protected:
         }
     }
 };
-
-TEST_F(MainLoop, LastMappedKeyOfTheDrainWins) {
-    expect_runs_on([] {
-        press(SDLK_KP3);
-        press(SDLK_7);
-        press(SDLK_a);  // not a game key: leaves the 7 in place
-        run_pass();
-        EXPECT_EQ(pending_key, '7');
-    });
-}
 
 TEST_F(MainLoop, KeyIsActedOnByTheNextPassAndDroppedWhenIgnored) {
     expect_runs_on([] {
@@ -134,5 +199,43 @@ TEST_F(MainLoop, OtherKeyReleasesAreIgnored) {
         EXPECT_EQ(game.phase, Phase::Title) << "space released is not space pressed";
     });
 }
+
+// Each key queued behind another waits in SDL's queue for a pass of its own.
+class QueuedKeys : public MainLoop, public ::testing::WithParamInterface<QueuedSequence> {};
+
+TEST_P(QueuedKeys, EachKeyIsActedOnInAPassOfItsOwnInOrder) {
+    const QueuedSequence &sequence = GetParam();
+    game.phase = sequence.phase;
+    std::strcpy(game.target, "9");
+    const int32_t now_ms = game.last_step_ms;  // held: no step runs, no digit arrives
+    auto play = [&] {
+        for (const QueuedEvent &event : sequence.events) queue(event);
+        for (size_t k = 0; k < sequence.passes.size(); ++k) {
+            run_pass_at(now_ms);
+            const AfterPass &expected = sequence.passes[k];
+            EXPECT_EQ(pending_key, expected.pending) << "after pass " << k + 1;
+            EXPECT_EQ(game.typed, expected.typed) << "after pass " << k + 1;
+            EXPECT_EQ(game.phase, expected.phase) << "after pass " << k + 1;
+        }
+    };
+    if (!sequence.quits_next) {
+        expect_runs_on(play);
+        return;
+    }
+    EXPECT_EXIT(
+        {
+            play();
+            if (::testing::Test::HasFailure()) std::exit(1);
+            std::fprintf(stderr, "every pass before the quit as expected\n");
+            std::atexit(say_typed_text_at_exit);
+            run_pass_at(now_ms);
+            std::exit(42);
+        },
+        ::testing::ExitedWithCode(0),
+        "every pass before the quit as expected(.|\n)*typed at exit: \"" + sequence.typed_at_quit + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drains, QueuedKeys, ::testing::ValuesIn(queued_sequences),
+                         [](const ::testing::TestParamInfo<QueuedSequence> &info) { return info.param.name; });
 
 }  // namespace

@@ -35,13 +35,17 @@ int32_t key_symbol(const SDL_Event &event) {
     end_process(0);
 }
 
-// Reads every queued event: the last mapped key-down wins; Escape released or a close request quits.
+// Reads queued events up to the first key-down the game uses, which waits in
+// pending_key; the rest stay queued for the next passes, one key each, so no
+// key struck is lost. Escape released or a close request quits.
 void drain_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
             int32_t key = translate_key(key_symbol(event));
-            if (key != no_key) pending_key = key;
+            if (key == no_key) continue;
+            pending_key = key;
+            return;  // the events behind it wait for the passes to come
         } else if (event.type == SDL_KEYUP && key_symbol(event) == quit_symbol) {
             quit_game();  // on release, so a held Escape does nothing yet
         } else if (event.type == SDL_QUIT) {

@@ -1,8 +1,9 @@
 // Coverage-guided fuzzing of whole games: the input is a start time and a
 // sequence of time advances, key events and digits to come (fuzz_input.hpp),
 // played through the real frame routine on the recording machine, with the
-// keys of each pass read as the shell's drain reads them: the last key-down
-// the key table knows wins. After every frame the game's invariants must hold.
+// keys read as the shell's drain reads them: the key-downs the key table
+// knows wait in order, and each frame acts on the next one. After every frame
+// the game's invariants must hold.
 //
 // The input owns everything that varies: the clock is its own and so are the
 // digits, which the recording machine hands out from the input's script. So
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -55,14 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     uint32_t start = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
     int32_t now_ms = ticks_from_clock(start);
     InvariantChecker checker;
+    std::deque<int32_t> queued_keys;
     for (size_t at = 4; at + 3 <= size; at += 3) {
         uint8_t op = data[at];
         if (is_digits_record(op)) continue;
         if ((op & 1) != 0) {
             int32_t key = key_of(op, data[at + 1], data[at + 2]);
-            if (key != no_key) pending_key = key;
+            if (key != no_key) queued_keys.push_back(key);
             continue;
         }
+        pending_key = queued_keys.empty() ? no_key : queued_keys.front();
+        if (!queued_keys.empty()) queued_keys.pop_front();
         now_ms = ticks_plus(now_ms, (data[at + 1] | data[at + 2] << 8) * advance_scales_ms[op >> 1 & 3]);
         machine.clock_readings_ms = {now_ms};
         checker.before_frame(now_ms);

@@ -4,7 +4,8 @@
 // 4 bytes of start tick count, little-endian, then records of 3 bytes each:
 //   op even: advance the clock by (b1 | b2 << 8) * advance_scales_ms[op >> 1 & 3] ms
 //            (0 ms to about 3.6 hours) and run one pass;
-//   op odd, bit 3 clear: a key event for the next pass, a release if op bit 2
+//   op odd, bit 3 clear: a key event, queued for the passes to come (each
+//            pass acts on the next key-down queued), a release if op bit 2
 //            is set, of the symbol fuzz_symbol(b1) when op bit 1 is clear, or
 //            of any symbol below 2048, (b1 | b2 << 8) & 0x7FF, when it is set;
 //   op odd, bit 3 set: the digits b1 % 10 and b2 % 10 join the digits that
