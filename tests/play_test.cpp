@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -210,5 +212,37 @@ TEST_F(Play, MatchInTheArrivalFrameOfThe21stDigitKeepsTheGameGoing) {
     frame(now_ms += 10);
     EXPECT_EQ(game.phase, Phase::Playing);
 }
+
+// A burst struck back to back reaches the game one key a pass, the passes
+// at one tick count: every key counts, in order, with no step between them.
+// Either the burst is the row's first digits, or its first key is wrong and
+// the whole burst waits typed.
+class Burst : public Play, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(Burst, EveryKeyCountsInOrderOneAFrame) {
+    const auto [size, row_holds_them] = GetParam();
+    start_game(start_ms);
+    step_frames_until(start_ms + 4000);
+    ASSERT_EQ(std::string(game.target), arrivals.substr(0, 5));
+    std::string keys = arrivals.substr(0, size);
+    if (!row_holds_them) keys[0] = other_digit(keys[0]);
+    const int32_t now_ms = game.last_step_ms;
+    for (int k = 1; k <= size; ++k) {
+        frame(now_ms, keys[k - 1]);
+        if (row_holds_them) {
+            EXPECT_EQ(std::string(game.target), arrivals.substr(k, 5 - k)) << "after key " << k;
+            EXPECT_STREQ(game.typed, "") << "after key " << k;
+        } else {
+            EXPECT_EQ(std::string(game.target), arrivals.substr(0, 5)) << "after key " << k;
+            EXPECT_EQ(text_at((20 - k) * 16, 354), keys.substr(0, k)) << "after key " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Burst, ::testing::Combine(::testing::Values(2, 3, 5), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             return std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_the_row_holds" : "_wrong");
+                         });
 
 }  // namespace
