@@ -1,5 +1,6 @@
 // The shipped binary played as a player plays it: a real X window under Xvfb,
 // real key events, and the window's pixels read back against the font.
+#include "bursts.hpp"
 #include "x_session.hpp"
 
 #include "game/game.hpp"
@@ -28,13 +29,6 @@ auto blank_at(int y) {
     return [=](const Picture &picture) { return reader().band_is_blank(picture, y); };
 }
 
-// The waiting digits, read from the row wherever it stands, sliding or at
-// rest; "" while none waits wholly on the screen.
-std::string waiting_digits(const Picture &picture) {
-    std::string digits = text_in_band(picture, 280);
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
-}
-
 // The rate a game restarted at `speed` shows for a digit's interval: the
 // speed grows by 4 every 1010 ms of play, and each digit that arrives sets
 // the interval from the speed of its moment. So by `elapsed_ms` after the
@@ -49,12 +43,6 @@ std::vector<std::string> restart_rates(int speed, long elapsed_ms) {
         rates.push_back(rate);
     }
     return rates;
-}
-
-// The digit under "Type this:", or '\0' if none is shown.
-char next_digit(const Picture &picture) {
-    char c = reader().read_cell(picture, 304, 240);
-    return c >= '0' && c <= '9' ? c : '\0';
 }
 
 class EndToEnd : public ::testing::Test {
@@ -263,6 +251,12 @@ TEST_F(EndToEnd, TypingWithTheKeypadAndTheNumberRow) {
     window->key(std::string(1, other_digit(digit)));
     EXPECT_TRUE(window->wait_until(shows(272, 354, std::string{' ', other_digit(digit), ' '}), appear_ms));
     close_and_expect_status_zero();
+}
+
+// Bursts of digits struck back to back, wrong and right: every key counts, in order.
+TEST_F(EndToEnd, BurstsOfDigitsEachCountInOrder) {
+    start_playing();
+    expect_every_key_of_each_burst_to_count(*window);
 }
 
 TEST_F(EndToEnd, GameLeftAloneEndsAndSpaceRestartsSlower) {

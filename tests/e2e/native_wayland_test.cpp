@@ -5,6 +5,7 @@
 // layer's.) Sway's headless compositor stands in for the desktop: the window
 // floats at the size the game asks for, and the compositor's close request
 // is what a desktop's close button or key sends.
+#include "bursts.hpp"
 #include "wayland_session.hpp"
 
 #include "game/game.hpp"
@@ -101,6 +102,13 @@ TEST_F(OnNativeWayland, KeypadNumberRowAndBackspaceType) {
     expect_typed_and_erased(std::string(1, wrong), wrong);
     game->key("Escape");
     EXPECT_EQ(game->process().wait_for_exit(appear_ms), 0);
+}
+
+// Bursts of digits struck back to back with wtype: every key counts, in order.
+TEST_F(OnNativeWayland, BurstsOfDigitsEachCountInOrder) {
+    game->key("space");
+    ASSERT_TRUE(game->wait_until(shows(160, 200, "Type this:"), appear_ms));
+    expect_every_key_of_each_burst_to_count(*game);
 }
 
 // Escape held does nothing: space, pressed while it is held, still starts a

@@ -2,6 +2,7 @@
 
 #include "game/game.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -63,6 +64,16 @@ std::string text_in_band(const Picture &picture, int y, const ScreenReader &font
         if (first_x == 0 || score_of(read) > score_of(best)) best = read;
     }
     return best;
+}
+
+std::string waiting_digits(const Picture &picture) {
+    std::string digits = text_in_band(picture, 280);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits : "";
+}
+
+char next_digit(const Picture &picture) {
+    char c = reader().read_cell(picture, 304, 240);
+    return c >= '0' && c <= '9' ? c : '\0';
 }
 
 std::string lines_shown(const Picture &picture, const ScreenReader &font) {

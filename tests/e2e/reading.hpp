@@ -25,6 +25,13 @@ std::function<bool(const Picture &)> shows(int x, int y, const std::string &text
 // on the picture, blanks trimmed from both ends.
 std::string text_in_band(const Picture &picture, int y, const ScreenReader &font = reader());
 
+// The digits waiting in the row, read wherever it stands, sliding or at
+// rest; "" while none waits wholly on the picture.
+std::string waiting_digits(const Picture &picture);
+
+// The digit under "Type this:", or '\0' if none is shown.
+char next_digit(const Picture &picture);
+
 // The hints the title screen shows in turn, each for 4096 ms of the game's
 // clock, centred in the band at y 36; and which one a picture shows there, or -1.
 extern const char *const credit_lines[4];

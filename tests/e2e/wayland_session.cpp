@@ -310,6 +310,13 @@ Picture WaylandGame::capture() const { return picture_from_blocks(capture_window
 
 void WaylandGame::key(const std::string &keysym) const { desktop_.type("-k '" + keysym + "'"); }
 
+void WaylandGame::strike_while_held(const std::vector<std::string> &keysyms) const {
+    StoppedProcess stopped(process_->pid());
+    std::string arguments;
+    for (const std::string &keysym : keysyms) arguments += " -k '" + keysym + "'";
+    desktop_.type(arguments);
+}
+
 void WaylandGame::request_close() const {
     desktop_.run("swaymsg '[con_id=" + std::to_string(window_.id) + "] kill'");
 }

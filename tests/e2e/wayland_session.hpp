@@ -98,6 +98,10 @@ public:
     // Presses and releases a key by its keysym name ("space", "KP_7", "KP_End", "7").
     void key(const std::string &keysym) const;
 
+    // Strikes the keys back to back with one wtype, no delay, while the game
+    // is stopped: the whole burst waits for one pass when the game goes on.
+    void strike_while_held(const std::vector<std::string> &keysyms) const;
+
     // Asks the window to close, as the compositor does when the player closes it.
     void request_close() const;
 

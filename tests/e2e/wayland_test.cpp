@@ -4,6 +4,7 @@
 // presses the frame's close button, asks the window to close. Its output is
 // 1920x1080, so on the compatibility layer the window is twice 640x480; the
 // classic library's is 640x480 there as everywhere.
+#include "bursts.hpp"
 #include "x_session.hpp"
 
 #include "game/game.hpp"
@@ -76,6 +77,13 @@ TEST_F(OnWayland, PlaysAtTheWholeMultipleTheOutputAllowsAndEscapeReleasedQuits) 
     ASSERT_TRUE(running()) << "Escape pressed and not yet released";
     window->key_up("Escape");
     EXPECT_EQ(window->process().wait_for_exit(appear_ms), 0);
+}
+
+// Bursts of digits struck back to back, sent to the window with no delay: every key counts, in order.
+TEST_F(OnWayland, BurstsOfDigitsEachCountInOrder) {
+    window->key("space");
+    ASSERT_TRUE(window->wait_until(shows(160, 200, "Type this:"), appear_ms));
+    expect_every_key_of_each_burst_to_count(*window);
 }
 
 // The frame's close button, pressed with the pointer: Weston's window

@@ -4,6 +4,7 @@
 // block, unless the player chose a scale; the classic library can't scale,
 // and its window is 640x480 on every screen. Each case expects what the
 // library the game runs on can do, so the same tests hold on both.
+#include "bursts.hpp"
 #include "x_session.hpp"
 
 #include "game/game.hpp"
@@ -72,6 +73,23 @@ const ScreenCase screen_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowScale, ::testing::ValuesIn(screen_cases),
+                         [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
+
+// Bursts of digits in a window at each scale: the larger the window, the
+// longer a pass, and the more keys wait for each. Every key counts, in order.
+class WindowScaleBursts : public WindowScale {};
+
+TEST_P(WindowScaleBursts, BurstsOfDigitsEachCountInOrder) {
+    const ScreenCase &c = GetParam();
+    XServer server(c.width_px, c.height_px);
+    GameWindow window(server, GAME_DIRECTORY);
+    ASSERT_TRUE(window.wait_until(shows(0, 2, game_title), appear_ms));
+    window.key("space");
+    ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:"), appear_ms));
+    expect_every_key_of_each_burst_to_count(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowScaleBursts, ::testing::ValuesIn(screen_cases, screen_cases + 3),
                          [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -534,12 +534,68 @@ void GameWindow::press_close_button() const {
     XCloseDisplay(display);
 }
 
-void GameWindow::press_physical_key(const std::string &keysym) const {
-    Display *display = open_display(server_.display());
+namespace {
+
+// SDL takes a key pressed again within 2 ms of its release for X's
+// autorepeat, and over SDL2 a press at the very time of an earlier press of
+// that key for its duplicate; no finger strikes one key so fast, and a key
+// struck again in a burst waits this long.
+const int restrike_ms = 10;
+
+// The key code that carries `keysym`; throws if no key does.
+KeyCode key_code(Display *display, const std::string &keysym) {
     KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
     if (code == 0) throw std::runtime_error("no key carries " + keysym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    return code;
+}
+
+// Queues a press and a release of the physical key that carries `keysym`
+// with XTest, the press `delay_ms` after the events before.
+void strike_physical_key(Display *display, const std::string &keysym, unsigned long delay_ms = CurrentTime) {
+    KeyCode code = key_code(display, keysym);
+    XTestFakeKeyEvent(display, code, True, delay_ms);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+}
+
+// Sends `window` a press and a release of `keysym` at `time_ms` of the
+// server's clock, as a window manager's desktop with no seat delivers keys.
+void send_key_stroke(Display *display, Window window, const std::string &keysym, Time time_ms) {
+    XKeyEvent key = {};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = time_ms;
+    key.same_screen = True;
+    key.keycode = key_code(display, keysym);
+    for (int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XEvent event;
+        event.xkey = key;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+}
+
+}  // namespace
+
+void GameWindow::press_physical_key(const std::string &keysym) const {
+    Display *display = open_display(server_.display());
+    strike_physical_key(display, keysym);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void GameWindow::strike_while_held(const std::vector<std::string> &keysyms) const {
+    StoppedProcess stopped(process_->pid());
+    Display *display = open_display(server_.display());
+    const Time first_ms = 1;  // the events' own times, read only for their gaps
+    for (size_t k = 0; k < keysyms.size(); ++k) {
+        const bool again = std::find(keysyms.begin(), keysyms.begin() + k, keysyms[k]) != keysyms.begin() + k;
+        if (server_.has_window_manager()) {
+            send_key_stroke(display, window_, keysyms[k], first_ms + k * restrike_ms);
+        } else {
+            strike_physical_key(display, keysyms[k], again ? restrike_ms : CurrentTime);
+        }
+    }
     XSync(display, False);
     XCloseDisplay(display);
 }
@@ -566,14 +622,6 @@ const auto poll_pause = std::chrono::milliseconds(30);
 // blinks' 512 and 1024 ms, so that the stops sweep through their phases.
 const auto hold_pause = std::chrono::milliseconds(45);
 
-// Whether process `pid` is stopped, or has ended, as /proc says: the state after its name.
-bool is_stopped(pid_t pid) {
-    std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
-    size_t end_of_name = stat.rfind(')');
-    if (end_of_name == std::string::npos || stat.size() < end_of_name + 3) return true;
-    return std::string("TtZX").find(stat[end_of_name + 2]) != std::string::npos;
-}
-
 }  // namespace
 
 long GameWindow::ms_since_start() const {
@@ -599,25 +647,13 @@ long GameWindow::ms_since_start() const {
 // Read until two readings agree: what the game sent before it stopped may
 // still be on its way to the window.
 Picture GameWindow::capture_while_stopped() const {
-    const pid_t pid = process_->pid();
-    kill(pid, SIGSTOP);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
-    while (!is_stopped(pid) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the signal is on its way
+    StoppedProcess stopped(process_->pid());
+    Picture held = capture();
+    for (int reading = 0; reading < 10; ++reading) {
+        Picture again = capture();
+        if (again.rgb == held.rgb) break;
+        held = again;
     }
-    Picture held;
-    try {
-        held = capture();
-        for (int reading = 0; reading < 10; ++reading) {
-            Picture again = capture();
-            if (again.rgb == held.rgb) break;
-            held = again;
-        }
-    } catch (...) {
-        kill(pid, SIGCONT);  // a window that could not be read leaves no game stopped behind
-        throw;
-    }
-    kill(pid, SIGCONT);
     return held;
 }
 

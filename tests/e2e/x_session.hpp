@@ -126,6 +126,11 @@ public:
     // modifiers as they are: xdotool would toggle Num Lock to reach a keypad digit.
     void press_physical_key(const std::string &keysym) const;
 
+    // Strikes the keys back to back, each pressed and released, with no
+    // delay, while the game is stopped: the whole burst waits for one pass
+    // when the game goes on, as when a pass outlasts the gaps between keys.
+    void strike_while_held(const std::vector<std::string> &keysyms) const;
+
     // Whether the server's Num Lock is on, and a press of it to change that.
     bool num_lock_on() const;
     void set_num_lock(bool on) const;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -211,6 +212,30 @@ std::string make_temporary_directory() {
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/plum-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+namespace {
+
+// Whether process `pid` is stopped, or has ended, as /proc says: the state after its name.
+bool is_stopped(pid_t pid) {
+    std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+    size_t end_of_name = stat.rfind(')');
+    if (end_of_name == std::string::npos || stat.size() < end_of_name + 3) return true;
+    return std::string("TtZX").find(stat[end_of_name + 2]) != std::string::npos;
+}
+
+}  // namespace
+
+StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
+    kill(pid_, SIGSTOP);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!is_stopped(pid_) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the signal is on its way
+    }
+}
+
+StoppedProcess::~StoppedProcess() {
+    kill(pid_, SIGCONT);
 }
 
 bool has_loaded(pid_t pid, const std::string &name) {

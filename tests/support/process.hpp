@@ -71,6 +71,19 @@ private:
     std::string stderr_;
 };
 
+// Holds process `pid` stopped (SIGSTOP, until /proc says so, for at most a
+// few seconds) for as long as this lives; it goes on when this ends.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(pid_t pid);
+    ~StoppedProcess();
+    StoppedProcess(const StoppedProcess &) = delete;
+    StoppedProcess &operator=(const StoppedProcess &) = delete;
+
+private:
+    pid_t pid_;
+};
+
 // Waits up to `timeout_ms` for process `pid` to have used `cpu_ms` of
 // processor time while `runs_after(wait_ms)`, which reads its output for up to
 // `wait_ms`, says it still runs; false if it ended first.
