@@ -165,16 +165,17 @@ export async function canvasPicture(page) {
 const cellPx = 32;
 let cellReads = 0;
 
-// What the canvas shows at each [x, y, count]. Only the cells asked for leave
+// What the canvas shows at each [x, y, count]; or, named by `kept`, a copy
+// of it that the page keeps (burstInOneFrame's). Only the cells asked for leave
 // the page, each query as one band of a small picture (a poll then costs a
 // few kilobytes, not the whole canvas), which read_screen reads band by band.
-export async function readCanvas(page, queries) {
+export async function readCanvas(page, queries, kept = null) {
   for (const [x, y, count] of queries) {
     assert.ok(x >= 0 && y >= 0 && x + count * cellPx <= 640 && y + cellPx <= 480, `cells on the canvas: ${[x, y, count]}`);
   }
   const widthPx = Math.max(...queries.map(([, , count]) => count)) * cellPx, heightPx = queries.length * cellPx;
-  const base64 = await page.evaluate(([queries, cellPx, widthPx, heightPx]) => {
-    const canvas = document.getElementById("canvas");
+  const base64 = await page.evaluate(([queries, cellPx, widthPx, heightPx, kept]) => {
+    const canvas = kept ? window[kept] : document.getElementById("canvas");
     const copy = document.createElement("canvas");
     copy.width = widthPx;
     copy.height = heightPx;
@@ -186,7 +187,7 @@ export async function readCanvas(page, queries) {
     let binary = "";
     for (let i = 0; i < rgba.length; i += 4) binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
     return btoa(binary);
-  }, [queries, cellPx, widthPx, heightPx]);
+  }, [queries, cellPx, widthPx, heightPx, kept]);
   const file = join(scratch, `cells-${++cellReads}.rgb`);
   writeFileSync(file, Buffer.from(base64, "base64"));
   try {
@@ -198,6 +199,32 @@ export async function readCanvas(page, queries) {
     rmSync(file, { force: true });
   }
 }
+
+// Strikes `keys` (digits, and "Backspace"), each pressed and released, back to
+// back inside one animation frame, as a fast typist's keys arrive between two
+// of the browser's frames; then keeps a copy of the canvas as the browser
+// shows it the frame after, which readCanvas(page, queries, "frameAfterBurst") reads.
+export const burstInOneFrame = (page, keys) => page.evaluate((keys) => new Promise((done) => {
+  const canvas = document.getElementById("canvas");
+  const keyEvent = (type, key) => {
+    const [code, keyCode] = key === "Backspace" ? ["Backspace", 8] : [`Digit${key}`, 48 + Number(key)];
+    const event = new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true });
+    for (const name of ["keyCode", "which"]) Object.defineProperty(event, name, { get: () => keyCode });
+    return event;
+  };
+  // The game's pass for the next frame was asked for first, so it runs first there.
+  requestAnimationFrame(() => {
+    for (const key of keys) for (const type of ["keydown", "keyup"]) canvas.dispatchEvent(keyEvent(type, key));
+    requestAnimationFrame(() => {
+      const copy = document.createElement("canvas");
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      copy.getContext("2d").drawImage(canvas, 0, 0);
+      window.frameAfterBurst = copy;
+      done(true);
+    });
+  });
+}), keys);
 
 // Polls the canvas, spaced, until `condition(texts)` holds for the texts at
 // `queries`; fails after `timeoutMs` with what the canvas showed last.

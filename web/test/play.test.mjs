@@ -11,7 +11,8 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync, existsSync, rmSync } from "node:fs";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { site, scratch, serveSite, waitForCanvas, waitForPlay, blank, at, appearMs, pollMs, pause, largestBox } from "./harness.mjs";
+import { site, scratch, serveSite, waitForCanvas, waitForPlay, blank, at, appearMs, pollMs, pause, largestBox,
+         readCanvas, burstInOneFrame } from "./harness.mjs";
 import { engineNames, missingFor, launchEngine, consoleRecorder, Key, press } from "./engines.mjs";
 import { skip } from "./skip.mjs";
 
@@ -142,6 +143,46 @@ async function typeWrongDigit(key, digit, what) {
   await animationFrames(3);
   return true;
 }
+
+// A digit that is not `digit`: the next one up, 9 wrapping round to 0.
+const otherDigit = (digit) => String((Number(digit) + 1) % 10);
+
+// Strikes `keys` within one animation frame; what the browser shows the frame after, at `queries`.
+async function frameAfterBurst(keys, queries) {
+  await burstInOneFrame(page, keys);
+  return readCanvas(page, queries, "frameAfterBurst");
+}
+
+test("bursts of 2, 3 and 5 digits struck within one animation frame each count, in order, drawn by the next frame shown", async () => {
+  await openPage();
+  await titleScreen();
+  const startedMs = Date.now();
+  await press(page, " ");
+  await waitForPlay(page, 100, startedMs, "the play screen at the starting speed");
+  // Wrong first: the whole burst waits typed under the hint; backspaces erase it all.
+  for (const size of [2, 3, 5]) {
+    let burst = otherDigit(await nextDigit());
+    while (burst.length < size) burst += otherDigit(burst.at(-1));
+    const typedAt = [(20 - size) * 16, 354, size];
+    assert.deepEqual(await frameAfterBurst([...burst], [at.hint, typedAt]), ["Use backspace!", burst],
+                     `a burst of ${size} wrong digits, ${burst}, all on the frame after`);
+    assert.deepEqual(await frameAfterBurst(Array(size).fill("Backspace"), [at.hint, typedAt]), [blank(14), blank(size)],
+                     `a burst of ${size} backspaces erasing them all by the frame after`);
+  }
+  // The row's own digits: each burst leaves the row, the rest where they were.
+  const [row] = await waitForCanvas(page, [at.row], ([r]) => /^ *[0-9]{10,}$/.test(r), "ten digits waiting", 3 * appearMs);
+  let rest = row.trim();
+  for (const size of [2, 3, 5]) {
+    const burst = rest.slice(0, size);
+    rest = rest.slice(size);
+    const [hint, next, shown] = await frameAfterBurst([...burst], [at.hint, at.next, at.row]);
+    const what = `a burst of the row's next ${size} digits, ${burst}, all matched by the frame after`;
+    assert.equal(hint, blank(14), `${what}: nothing left typed`);
+    if (rest !== "") assert.equal(next, rest[0], `${what}: the next digit to type`);
+    // A digit that arrived meanwhile slides the row; at rest, the rest stands where it stood.
+    if (/^[ 0-9]*$/.test(shown)) assert.ok(shown.trimStart().startsWith(rest), `${what}: the row ${JSON.stringify(shown)}`);
+  }
+});
 
 test("an untouched game ends at cps:1.600, Space restarts at cps:0.911, and Escape released ends the game", async () => {
   await openPage();
