@@ -3,6 +3,8 @@
 # then the game in real X windows under Xvfb, on the classic SDL 1.2 and on
 # the compatibility layer over SDL2 (interleaved, at window scales 1, 2 and
 # 4). Extra arguments go to Google Benchmark (e.g. --benchmark_filter=fill).
+# PLUM_BASELINE=COMMIT builds that commit's game too, and times its single
+# keys beside this build's on both libraries (e.g. PLUM_BASELINE=HEAD~1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup.sh
@@ -17,6 +19,15 @@ classic_system=false
 if $classic_system; then require_packages libsdl1.2-compat; fi
 build_in build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUM_BENCH=ON -DBUILD_TESTING=OFF
 bench=build-bench/bench/plum_bench
+baseline_game=
+if [ -n "${PLUM_BASELINE:-}" ]; then
+    rm -rf build-bench-baseline
+    mkdir -p build-bench-baseline/source
+    git archive "$PLUM_BASELINE" | tar -x -C build-bench-baseline/source
+    cmake -S build-bench-baseline/source -B build-bench-baseline -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-bench-baseline -j "$(nproc)" --target plumvelderquisbanoth >/dev/null
+    baseline_game=$PWD/build-bench-baseline/plumvelderquisbanoth
+fi
 repetitions=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true)
 
 echo "== SDL's dummy video driver"
@@ -41,4 +52,4 @@ if ! $classic_system; then
 fi
 compat_folder=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1.2.so.0$' | head -1)")
 start_xvfb 3840x2160x24
-DISPLAY="$xvfb_display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}"
+DISPLAY="$xvfb_display" build-bench/bench/plum_window_bench "$compat_folder" "${PLUM_WINDOW_ROUNDS:-5}" $baseline_game

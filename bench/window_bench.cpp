@@ -5,11 +5,15 @@
 // - the real binary's start-up to its first frame shown;
 // - its peak memory after a few hundred frames;
 // - key-to-screen latency: a key sent through XTest until the window's
-//   pixels change.
+//   pixels change;
+// - bursts of 2, 3 and 5 digits struck back to back through XTest: the time
+//   and the passes (frames presented) from the burst until all of it shows.
+// With a baseline game binary named (another commit's build), its single
+// keys are timed too, on both libraries, beside this build's.
 // The table at the end gives the medians and their ratios.
 //
-//   bench/run.sh         (starts Xvfb and names the compatibility layer's folder)
-//   plum_window_bench COMPAT_LIBRARY_FOLDER [ROUNDS]   with DISPLAY set
+//   bench/run.sh [BASELINE_COMMIT]   (starts Xvfb and names the compatibility layer's folder)
+//   plum_window_bench COMPAT_LIBRARY_FOLDER [ROUNDS [BASELINE_GAME]]   with DISPLAY set
 #include "game/game.hpp"
 #include "game/machine.hpp"
 
@@ -19,6 +23,7 @@
 #include <X11/keysym.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,12 +45,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// One way of running the game: which library, at which window scale.
+// One way of running the game: which build, which library, at which window scale.
 struct Setup {
     std::string name;
     Environment environment;
-    bool timed_keys = true;  // whether key-to-screen latency is measured too
+    bool timed_keys = true;     // whether key-to-screen latency is measured too
+    std::string program = GAME_BINARY;  // a baseline's binary has its single keys timed, and nothing else
+    bool timed_bursts = true;           // whether bursts are timed too
 };
+
+// The bursts timed, by their sizes.
+const int burst_sizes[] = {2, 3, 5};
 
 // The time since `start`, in milliseconds.
 double ms_since(Clock::time_point start) {
@@ -167,16 +177,34 @@ std::string band(Display *display, Window window, int y, int scale) {
     return bytes;
 }
 
+// Whether the 32-bit pixel at byte `at` of a band is other than black. Its
+// fourth byte is no colour at depth 24, and the classic library leaves the
+// game's opaque alpha there.
+bool lit_at(const std::string &bytes, size_t at) {
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes.data() + at, sizeof pixel);
+    return (pixel & 0xFFFFFF) != 0;
+}
+
 // Whether the band holds anything but black.
 bool band_shows_something(const std::string &bytes) {
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0xFF) != 0; });
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        if (lit_at(bytes, at)) return true;
+    }
+    return false;
+}
+
+// Queues a press and a release of the key that carries `symbol` through
+// XTest, as a keyboard would, the press `delay_ms` after the events before.
+void queue_press(Display *display, KeySym symbol, unsigned long delay_ms = CurrentTime) {
+    KeyCode code = XKeysymToKeycode(display, symbol);
+    XTestFakeKeyEvent(display, code, True, delay_ms);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
 }
 
 // Presses and releases the key that carries `symbol`, through XTest as a keyboard would.
 void press(Display *display, KeySym symbol) {
-    KeyCode code = XKeysymToKeycode(display, symbol);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    queue_press(display, symbol);
     XSync(display, False);
 }
 
@@ -225,6 +253,73 @@ std::vector<double> time_keys(Display *display, Window window, int scale, int sa
     return result;
 }
 
+// The first and last picture columns of a band at `scale` that hold anything but black; -1s for none.
+std::pair<int, int> lit_columns(const std::string &bytes, int scale) {
+    const size_t row_bytes = bytes.size() / static_cast<size_t>(cell_px * scale);
+    int first = -1, last = -1;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        if (!lit_at(bytes, at)) continue;
+        int column = static_cast<int>((at % row_bytes) / 4) / scale;  // 32-bit pixels at depth 24
+        if (first < 0 || column < first) first = column;
+        last = std::max(last, column);
+    }
+    return {first, last};
+}
+
+// Whether the typed text's band shows `count` characters, centred as the game centres them.
+bool shows_typed(const std::string &bytes, int scale, int count) {
+    auto [first, last] = lit_columns(bytes, scale);
+    const int first_cell_x = (screen_width_px - cell_px * count) / 2;
+    return first >= first_cell_x && first < first_cell_x + cell_px && last >= first_cell_x + cell_px * (count - 1) &&
+           last < first_cell_x + cell_px * count;
+}
+
+// The frames the game has presented, as the present counter preloaded into it counts them.
+struct PresentCount {
+    PresentCount() {
+        int fd = mkstemp(path);
+        if (fd < 0 || ftruncate(fd, sizeof(long)) != 0) throw std::runtime_error("no file for the present counter");
+        void *mapped = mmap(nullptr, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        if (mapped == MAP_FAILED) throw std::runtime_error("the present counter could not be mapped");
+        count = static_cast<volatile long *>(mapped);
+    }
+    ~PresentCount() {
+        munmap(const_cast<long *>(count), sizeof(long));
+        unlink(path);
+    }
+    char path[64] = "/tmp/plum-presents-XXXXXX";
+    volatile long *count = nullptr;
+};
+
+// One burst's way to the screen: milliseconds and frames presented from its last key sent until all of it shows.
+struct BurstTime {
+    int size;
+    double ms;
+    long passes;
+};
+
+// Strikes `size` digits back to back after the one wrong digit typed, no
+// delay, and times them until all show; then erases them with backspaces.
+// False if the burst never showed whole (a key lost), said on standard error.
+bool time_burst(Display *display, Window window, int scale, const PresentCount &presents, int size,
+                std::vector<BurstTime> &times, const std::string &name) {
+    for (int k = 0; k < size; ++k) queue_press(display, XK_1 + k);
+    XSync(display, False);
+    const long presents_before = *presents.count;
+    Clock::time_point start = Clock::now();
+    auto whole = [&](const std::string &now) { return shows_typed(now, scale, size + 1); };
+    if (!poll_band(display, window, 354, scale, 1000, whole)) {
+        std::fprintf(stderr, "%s: a burst of %d never showed whole\n", name.c_str(), size);
+        return false;
+    }
+    times.push_back({size, ms_since(start), *presents.count - presents_before});
+    // The same key again: a press within 2 ms of its release would be taken for autorepeat.
+    for (int k = 0; k < size; ++k) queue_press(display, XK_BackSpace, k == 0 ? CurrentTime : 10);
+    XSync(display, False);
+    return poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return shows_typed(now, scale, 1); });
+}
+
 // Starts the game of `setup` in a window of its own; its pid, and its window (0 if none showed).
 std::pair<pid_t, Window> start_in_a_window(Display *display, const Setup &setup) {
     Environment environment = setup.environment;
@@ -233,7 +328,7 @@ std::pair<pid_t, Window> start_in_a_window(Display *display, const Setup &setup)
     // until the server has closed their connections: wait for them to go.
     auto none = [](const std::vector<Window> &windows) { return windows.empty(); };
     if (!poll_windows(display, 5000, none)) std::fprintf(stderr, "%s: an old window stays\n", setup.name.c_str());
-    pid_t pid = spawn(GAME_BINARY, {}, environment);
+    pid_t pid = spawn(setup.program, {}, environment);
     Window window = 0;
     poll_windows(display, 10000, [&](const std::vector<Window> &windows) {
         window = windows.empty() ? 0 : windows.front();
@@ -242,26 +337,49 @@ std::pair<pid_t, Window> start_in_a_window(Display *display, const Setup &setup)
     return {pid, window};
 }
 
+// What one game measured: its single keys' latencies in milliseconds, and its bursts.
+struct KeyTimes {
+    std::vector<double> latencies_ms;
+    std::vector<BurstTime> bursts;
+};
+
+// Each round times keys in a few games, this many keys and bursts of each size
+// in each: a game's latencies cluster about a value of its own (how its passes
+// fall against the X server's), which varies from one game to the next.
+const int games_a_round = 4;
+const int keys_a_game = 24;  // even: a digit, then backspace, so the bursts start from the one wrong digit
+const int bursts_a_game = 3;
+
 // Gives `window` the keys (focus and pointer, there being no window manager)
-// and times `samples` keys in a blocked game in it; fewer if something went wrong.
-std::vector<double> time_keys_in(Display *display, Window window, const std::string &name, int samples) {
+// and times `samples` keys, then the bursts, in a blocked game in it; fewer if something went wrong.
+KeyTimes time_keys_in(Display *display, Window window, const Setup &setup, const PresentCount &presents, int samples) {
     XWindowAttributes attributes;
     if (window == 0 || !XGetWindowAttributes(display, window, &attributes)) {
-        std::fprintf(stderr, "%s: no window\n", name.c_str());
+        std::fprintf(stderr, "%s: no window\n", setup.name.c_str());
         return {};
     }
     int scale = attributes.width / screen_width_px;
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XWarpPointer(display, None, window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
-    if (!start_a_blocked_game(display, window, scale, name)) return {};
-    return time_keys(display, window, scale, samples, name);
+    if (!start_a_blocked_game(display, window, scale, setup.name)) return {};
+    KeyTimes times{time_keys(display, window, scale, samples, setup.name), {}};
+    for (int round = 0; setup.timed_bursts && round < bursts_a_game; ++round) {
+        for (int size : burst_sizes) {
+            if (!time_burst(display, window, scale, presents, size, times.bursts, setup.name)) return times;
+        }
+    }
+    return times;
 }
 
-// Key-to-screen latencies in milliseconds, `samples` of them in a fresh game
+// Key-to-screen latencies, `samples` of them, and the bursts, in a fresh game
 // (fewer if something went wrong, which is said on standard error).
-std::vector<double> latencies_ms(Display *display, const Setup &setup, int samples) {
-    auto [pid, window] = start_in_a_window(display, setup);
-    std::vector<double> result = time_keys_in(display, window, setup.name, samples);
+KeyTimes key_times(Display *display, const Setup &setup, int samples) {
+    PresentCount presents;
+    Setup counted = setup;
+    counted.environment.push_back({"LD_PRELOAD", PRESENT_COUNTER});
+    counted.environment.push_back({"PLUM_PRESENT_COUNTER", presents.path});
+    auto [pid, window] = start_in_a_window(display, counted);
+    KeyTimes result = time_keys_in(display, window, setup, presents, samples);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return result;
@@ -278,15 +396,17 @@ double percentile(std::vector<double> values, double fraction) {
 // The middle value.
 double median(const std::vector<double> &values) { return percentile(values, 0.5); }
 
-// What is measured of each setup, all its rounds together.
+// What is measured of each setup, all its rounds together; the bursts' by size.
 struct Figures {
     std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
+    std::map<int, std::vector<double>> burst_ms, burst_passes;
 };
 
 // One row of the table: `what`, then each setup's figure (a dash for none).
-void print_row(const char *what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
-               double (*of)(const Figures &)) {
-    std::printf("%-34s", what);
+template <class Of>
+void print_row(const std::string &what, const std::vector<Setup> &setups, std::map<std::string, Figures> &figures,
+               Of of) {
+    std::printf("%-34s", what.c_str());
     for (const Setup &s : setups) {
         double value = of(figures[s.name]);
         value > 0 ? std::printf(" %12.2f", value) : std::printf(" %12s", "-");
@@ -297,29 +417,50 @@ void print_row(const char *what, const std::vector<Setup> &setups, std::map<std:
 // The setups measured: the classic library is the system's; the compatibility
 // layer is put in front of it. Each named scale is the player's own, so that
 // it holds on any screen.
-std::vector<Setup> setups_with(const std::string &compat) {
-    return {
+// A baseline game, if named, is timed beside this build on both libraries at 1x.
+std::vector<Setup> setups_with(const std::string &compat, const std::string &baseline) {
+    std::vector<Setup> setups = {
         {"classic", {{"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 1x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
         {"compat 4x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "4"}}},
         {"compat 1x GL", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"},
-                          {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, false},
+                          {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, false, GAME_BINARY, false},
     };
+    if (baseline.empty()) return setups;
+    setups.push_back({"base classic", setups[0].environment, true, baseline, false});
+    setups.push_back({"base compat 1x", setups[1].environment, true, baseline, false});
+    return setups;
+}
+
+// One round's key times of one setup, added to its own. A game that went
+// wrong (said on standard error) is played again, up to three times.
+void measure_keys(Display *display, const Setup &setup, Figures &f) {
+    for (int game = 0; game < games_a_round; ++game) {
+        KeyTimes times;
+        for (int attempt = 0; attempt < 3 && times.latencies_ms.size() < keys_a_game; ++attempt) {
+            times = key_times(display, setup, keys_a_game);
+        }
+        f.latency_ms.insert(f.latency_ms.end(), times.latencies_ms.begin(), times.latencies_ms.end());
+        for (const BurstTime &burst : times.bursts) {
+            f.burst_ms[burst.size].push_back(burst.ms);
+            f.burst_passes[burst.size].push_back(static_cast<double>(burst.passes));
+        }
+    }
 }
 
 // One round's figures of one setup, added to its own.
 void measure(Display *display, const Setup &setup, Figures &f) {
+    if (setup.program != GAME_BINARY) {
+        measure_keys(display, setup, f);
+        return;
+    }
     auto [pass, present] = pass_and_present_us(setup);
     f.pass_us.push_back(pass);
     f.present_share.push_back(100 * present / pass);
     for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
     f.peak_mib.push_back(start_up(setup, 300).second);
-    if (!setup.timed_keys) return;
-    // A run that went wrong (said on standard error) is run again, up to three times.
-    std::vector<double> latencies;
-    for (int attempt = 0; attempt < 3 && latencies.size() < 100; ++attempt) latencies = latencies_ms(display, setup, 100);
-    f.latency_ms.insert(f.latency_ms.end(), latencies.begin(), latencies.end());
+    if (setup.timed_keys) measure_keys(display, setup, f);
 }
 
 // The table of medians, a column a setup.
@@ -334,6 +475,12 @@ void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::s
     print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
     print_row("key to screen, 99th percentile (ms)", setups, figures,
               [](const Figures &f) { return percentile(f.latency_ms, 0.99); });
+    for (int size : burst_sizes) {
+        const std::string burst = "burst of " + std::to_string(size) + " to screen, ";
+        print_row(burst + "median (ms)", setups, figures, [&](Figures &f) { return median(f.burst_ms[size]); });
+        print_row(burst + "99th pct (ms)", setups, figures, [&](Figures &f) { return percentile(f.burst_ms[size], 0.99); });
+        print_row(burst + "passes", setups, figures, [&](Figures &f) { return median(f.burst_passes[size]); });
+    }
 }
 
 // The ratio of two setups' passes: of their medians, and the median of each round's own ratio.
@@ -358,6 +505,12 @@ void print_ratios(std::map<std::string, Figures> &figures) {
     auto [gl, gl_per_round] = pass_ratio(figures, "compat 1x GL", "classic");
     std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
                 "pass, compatibility layer on GL / classic", gl, gl_per_round);
+    for (const auto &[setup, base] : {std::pair{"classic", "base classic"}, std::pair{"compat 1x", "base compat 1x"}}) {
+        if (figures[base].latency_ms.empty()) continue;
+        double ratio = median(figures[setup].latency_ms) / median(figures[base].latency_ms);
+        std::printf("%-44s %8.2fx  target %5.2fx %s\n", ("key to screen, " + std::string(setup) + " / baseline").c_str(),
+                    ratio, 1.10, ratio <= 1.10 ? "met" : "MISSED");
+    }
 }
 
 }  // namespace
@@ -365,13 +518,13 @@ void print_ratios(std::map<std::string, Figures> &figures) {
 // Measures every setup round by round, interleaved, then prints the tables.
 int main(int argc, char **argv) {
     if (argc < 2 || std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: DISPLAY=... %s COMPAT_LIBRARY_FOLDER [ROUNDS [BASELINE_GAME]]\n", argv[0]);
         return 2;
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) return 2;
-    std::vector<Setup> setups = setups_with(argv[1]);
+    std::vector<Setup> setups = setups_with(argv[1], argc > 3 ? argv[3] : "");
     std::map<std::string, Figures> figures;
     for (int round = 0; round < rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);

@@ -203,7 +203,8 @@ export async function readCanvas(page, queries, kept = null) {
 // Strikes `keys` (digits, and "Backspace"), each pressed and released, back to
 // back inside one animation frame, as a fast typist's keys arrive between two
 // of the browser's frames; then keeps a copy of the canvas as the browser
-// shows it the frame after, which readCanvas(page, queries, "frameAfterBurst") reads.
+// shows it the frame after, which readCanvas(page, queries, "frameAfterBurst")
+// reads. Gives the milliseconds from the burst to that frame.
 export const burstInOneFrame = (page, keys) => page.evaluate((keys) => new Promise((done) => {
   const canvas = document.getElementById("canvas");
   const keyEvent = (type, key) => {
@@ -215,13 +216,14 @@ export const burstInOneFrame = (page, keys) => page.evaluate((keys) => new Promi
   // The game's pass for the next frame was asked for first, so it runs first there.
   requestAnimationFrame(() => {
     for (const key of keys) for (const type of ["keydown", "keyup"]) canvas.dispatchEvent(keyEvent(type, key));
+    const struckMs = performance.now();
     requestAnimationFrame(() => {
       const copy = document.createElement("canvas");
       copy.width = canvas.width;
       copy.height = canvas.height;
       copy.getContext("2d").drawImage(canvas, 0, 0);
       window.frameAfterBurst = copy;
-      done(true);
+      done(performance.now() - struckMs);
     });
   });
 }), keys);
