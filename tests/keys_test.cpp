@@ -28,7 +28,9 @@ TEST_P(KeyTable, TranslatesSymbol) {
 }
 
 // What every key a player can use must give, written out here as the rules
-// state it rather than taken from the game's own table.
+// state it rather than taken from the game's own table. The numbers are the
+// browser's SDL's for Page Up, Page Down, Right, Left, Down, Up and keypad
+// Enter (docs/design.md, "The keys").
 const KeyCase mapped_keys[] = {
     {SDLK_BACKSPACE, 8}, {SDLK_SPACE, 32},
     {SDLK_0, '0'}, {SDLK_KP0, '0'}, {SDLK_MINUS, '0'}, {1112, '0'},

@@ -1,8 +1,5 @@
-// The frame routine.
-//
-// Every pass of the main loop calls game_frame once with the tick count. The
-// frame is rebuilt from nothing each time: clear, the lines common to every
-// phase, the current phase's own branch, the target row and the rate, present.
+// The frame routine, rebuilt from nothing on every pass: clear, the lines every
+// phase shows, the phase's own branch, the target row and the rate, present.
 #include "game.hpp"
 #include "machine.hpp"
 #include "phases.hpp"

@@ -1,6 +1,5 @@
-// The game as the shell sees it: the frame routine, which advances, draws and
-// presents one frame at the tick count it is given, and the one-slot input
-// that the shell's event drain fills between frames.
+// The game as the shell sees it: the frame routine, and the one-slot input
+// that the shell's drain fills between frames.
 #pragma once
 
 #include "ticks.hpp"

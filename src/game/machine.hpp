@@ -1,6 +1,5 @@
-// What the game needs of the machine it runs on: a screen to clear and draw
-// text on, a way to show it, a clock, and a source of random digits. The game declares them here and the
-// shell implements them, so no file of the game names the library underneath.
+// What the game needs of the machine it runs on, declared here and implemented
+// by the shell, so that no file of the game names the library underneath.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,8 @@ const int screen_width_px = 640;
 const int screen_height_px = 480;
 const int cell_px = 32;
 
-// Fills the rectangle with `pixel`, a colour 0xAARRGGBB: written unchanged into
-// every word on a screen whose words are 0xAARRGGBB too, through the screen's
-// own masks on any other. The caller keeps the rectangle on the screen.
+// Fills the rectangle, which the caller keeps on the screen, with the colour
+// 0xAARRGGBB `pixel`: the word itself on a screen of the game's format.
 void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel);
 
 // Copies font cell `index` (character code minus 32) whole to (x, y), clipped to the screen.

@@ -1,6 +1,5 @@
-// The frame routine's branches, one per phase, and the play branch's
-// stepping, which the benchmarks time alone. Only the game, its tests and the
-// benchmarks include this.
+// The frame routine's branches, one per phase, and the stepping, which the
+// benchmarks time alone. Only the game, its tests and the benchmarks include this.
 #pragma once
 
 #include "machine.hpp"
@@ -20,9 +19,8 @@ void game_over_frame(int32_t now_ms);
 // Steps the game up to `now_ms`; `target_length` follows the row each time a digit falls due.
 void advance_steps(int32_t now_ms, int &target_length);
 
-// The prompts blink: each is shown while the tick count has one of the mask's
-// bits, so hidden for the first 128 ms of every 1024 ms ("Space to start.",
-// "Space restarts.") or of every 512 ms ("Warning!!").
+// A prompt shows while the tick count has a bit of its mask: hidden for the
+// first 128 ms of every 1024 ms (the prompts) or of every 512 ms ("Warning!!").
 const int32_t prompt_blink_mask = 0x380;
 const int32_t warning_blink_mask = 0x180;
 

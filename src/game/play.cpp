@@ -1,17 +1,5 @@
-// The game itself: digits arrive in fixed 10-ms steps, the player types them.
-//
-// Time advances only here, in whole steps up to the frame's tick count, so the
-// game keeps one pace however fast or slow frames come: a frame after a stall
-// simply runs every step it missed. But a game whose row has overflowed is
-// lost, and nothing that happens after that belongs to it: while 21 digits
-// wait no step runs. That shows at every frame rate, not only after a stall:
-// the lost game's row stays where the step of the 21st digit left it (with
-// frames every 10 ms, at rest at x = 0, where stepping on would have eased
-// it about 4 px further), and the speed carried into the next game is the
-// speed the player reached, whatever the frame rate and however long the
-// machine was away. A stalled frame that fills the row and would have
-// brought the next digit too measures the row as full, as running that step
-// would, and the game ends in it.
+// The Playing phase: digits arrive in fixed 10-ms steps, and the player types them.
+// Time advances only here; a full row takes no more steps (docs/design.md).
 #include "machine.hpp"
 #include "phases.hpp"
 #include "record.hpp"
@@ -29,9 +17,8 @@ void drop_first_char(char *text) {
     std::memmove(text, text + 1, std::strlen(text));
 }
 
-// Arms the next countdown and appends a random digit; no step runs on a full
-// row, and the guard keeps the text within its bounds whatever calls this.
-// `row_length` is the row's true length, which only this changes while stepping.
+// Arms the next countdown and appends a random digit to the row, whose true
+// length `row_length` follows; the guard keeps the text in bounds whatever calls this.
 void take_due_digit(int &row_length) {
     game.digit_countdown_ms = game.digit_interval_ms;
     game.digit_interval_ms = digit_interval_at(game.speed);

@@ -5,10 +5,8 @@
 
 namespace {
 
-// The record at the start of a game stepped from `now_ms`: empty rows, the
-// row about to enter from the right edge, the first digit due at once, and
-// the interval it arms the next digit with taken from the starting speed, by
-// the rule every later digit follows.
+// The record at the start of a game stepped from `now_ms`: empty rows, the row
+// about to enter from the right, the first digit due at once.
 constexpr GameState fresh_record(int32_t now_ms, Phase phase) {
     GameState record{};
     record.digit_interval_ms = digit_interval_at(starting_speed);

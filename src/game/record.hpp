@@ -14,16 +14,12 @@ const int max_row_length = 21;
 // The speed a game starts at when no earlier game set it.
 const int32_t starting_speed = 100;
 
-// What the countdown to the next growth of speed is set to. The speed grows
-// once the countdown has fallen below zero, at the 101st step of 10 ms: every
-// 1010 ms of play.
+// What the countdown to the next growth of speed is set to; the speed grows
+// once it falls below zero, at the 101st step of 10 ms: every 1010 ms of play.
 const int32_t speedup_period_ms = 1000;
 
-// The gap between two digits at `speed`: 100000 / speed ms, truncated. A
-// player who never lets the row fill (a program typing one digit a frame can)
-// passes speed 100000 after about seven hours; the quotient would then be 0,
-// and the rate readout would divide by it. One millisecond is as fast as any:
-// a digit falls due at most once a step.
+// The gap between two digits at `speed`: 100000 / speed ms, truncated, and at least
+// 1 ms, which past speed 100000 (hours of perfect play) keeps the rate readout from dividing by 0.
 constexpr int32_t digit_interval_at(int32_t speed) {
     return 100000 / speed > 1 ? 100000 / speed : 1;
 }

@@ -1,10 +1,5 @@
-// Tick arithmetic that survives the clock's wrap.
-//
-// The clock counts milliseconds in 32 bits, so after 2^31 ms a signed reading
-// turns negative and after 2^32 ms it starts again from 0. Comparing two
-// readings by the sign of their modular difference keeps the game stepping
-// through both moments, as long as the two lie within 2^31 ms of each other.
-// Inline, since the stepping loop calls them on every 10-ms step.
+// Tick arithmetic that survives the 32-bit clock's wraps at 2^31 and 2^32 ms:
+// readings compare by the sign of their modular difference (docs/design.md).
 #pragma once
 
 #include <climits>

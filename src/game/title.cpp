@@ -1,4 +1,4 @@
-// The title screen: the game's name, the hints, and a prompt to start.
+// The title screen's own part: a blinking prompt, and space starts the first game.
 #include "machine.hpp"
 #include "phases.hpp"
 #include "record.hpp"

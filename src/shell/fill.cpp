@@ -1,7 +1,5 @@
-// The screen's fill. It writes every pixel of every frame, and the loop never
-// sleeps, so this loop of 32-bit stores is the hottest code in the game; the
-// build compiles this file with -O3, from which GCC and Clang vectorise it
-// (docs/performance.md).
+// The screen's fill, the hottest loop of the game: the build compiles this file
+// with -O3, from which GCC and Clang vectorise it (docs/performance.md).
 #include "pixels.hpp"
 
 void fill_words(const PixelPlane &plane, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t word) {

@@ -1,6 +1,5 @@
-// The glyph copy over plain memory. A slip in its cutting would write past a
-// picture's end; in a page nothing reports that, so the desktop's tests hold
-// it to SDL's own blit, case by case, under the sanitizers too.
+// The glyph copy over plain memory, which the page draws with; the desktop's
+// tests hold it to SDL's own blit, under the sanitizers, since a page reports no stray write.
 #include "pixels.hpp"
 
 #include "game/machine.hpp"
@@ -26,9 +25,8 @@ void cut(int32_t &start, int32_t &other, int32_t &length, int32_t limit) {
     if (start + length > limit) length = limit - start;
 }
 
-// The copy of a w x h block from (from_x, from_y) of `source` to (to_x, to_y)
-// of `target`, cut as SDL's blit cuts it: first to the source, then to the
-// target. Nothing is left to copy when its w or h is 0 or less.
+// The copy cut as SDL's blit cuts it, first to `source`, then to `target`;
+// nothing is left to copy when its w or h is 0 or less.
 PlaneCopy clipped_copy(PlaneCopy copy, const PixelPlane &source, const PixelPlane &target) {
     cut(copy.from_x, copy.to_x, copy.w, source.width_px);
     cut(copy.from_y, copy.to_y, copy.h, source.height_px);

@@ -1,7 +1,5 @@
-// The keys the game listens to. Each digit has its number-row key, its keypad
-// key and one or two more symbols; everything not listed here is ignored.
-// The one list of them: the drain translates by it, and the tests and the
-// fuzzer take their symbols from it.
+// The keys the game listens to, and what each gives it; everything not listed is ignored.
+// The drain translates by this one list, and the tests and the fuzzer take their symbols from it.
 #pragma once
 
 #include "game/game.hpp"
@@ -15,9 +13,8 @@ struct KeyMapping {
     int32_t key;     // what the game sees in pending_key
 };
 
-// Symbols are written by SDL's names where SDL has one, so the table holds on
-// every platform whose SDL numbers its keys differently. The bare numbers are
-// symbols that SDL does not name; they are matched as they are.
+// By SDL's names, which hold where an SDL numbers keys its own way (the
+// page's). The numbers are symbols SDL 1.2 does not name: docs/design.md says whose.
 inline constexpr KeyMapping key_table[] = {
     {SDLK_BACKSPACE, key_backspace},
     {SDLK_SPACE, key_space},

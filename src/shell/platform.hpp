@@ -1,12 +1,11 @@
-// What each platform implements besides the drawing primitives the game
-// declares (game/machine.hpp): the desktop's SDL window in desktop/, the
-// page's canvas in web/. The build compiles one of the two folders.
+// What each platform (desktop/, web/: the build compiles one) implements
+// besides the drawing primitives the game declares in game/machine.hpp.
 #pragma once
 
 #include <SDL.h>
 
-// Starts SDL's video and opens the 640x480 window of 32-bit pixels: its
-// surface. Ends the process with status 1, saying why, if either fails.
+// Starts SDL's video and opens the window: the 640x480 surface of 32-bit pixels
+// the game draws on. Ends the process with status 1, saying why, if either fails.
 SDL_Surface *open_window();
 
 // Loads bigfont.bmp from the working directory into `font`, or leaves it

@@ -1,6 +1,5 @@
-// The shell: the only part of the program that speaks to SDL. What its
-// shared files offer each other and the platforms; what each platform must
-// provide is in platform.hpp, and a platform's own in its folder's header.
+// The shell, the only part that speaks to SDL: what its shared files offer each
+// other and the platforms (a platform's own part is in platform.hpp).
 #pragma once
 
 #include "pixels.hpp"
@@ -18,7 +17,7 @@ extern const char font_file_name[];
 
 // Opens the window and loads the font; exits with status 1, saying why, if SDL can't start.
 void start_up();
-// One pass of the main loop at the clock's tick count: a frame, then the event drain.
+// One pass of the main loop at the clock's tick count: a frame, then the events up to the next key.
 void run_pass();
 // The same pass at a chosen tick count, so that tests and the fuzzer can drive time.
 void run_pass_at(int32_t now_ms);

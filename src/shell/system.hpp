@@ -1,7 +1,5 @@
-// What differs between the systems the game is built for: how a file is
-// opened and read, what a process may find of its standard streams and its
-// pipes, and how the environment is changed. Each system has one file that implements this
-// (posix/system.cpp, windows/system.cpp), and the build picks it.
+// What differs between the systems the game is built for (posix/system.cpp,
+// windows/system.cpp: the build picks one): files, standard streams, pipes, the environment.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,5 @@
 // What the desktop's files offer each other beyond the platform's interface,
-// and what the tests and the fuzzer ask of them: the font file read and
-// decoded, the font in a screen's format, SDL's start in a desktop's
-// surroundings, and the choices the game makes for the SDL underneath.
+// and what the tests and the fuzzer ask of them.
 #pragma once
 
 #include <SDL.h>
@@ -9,36 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 
-// ---- The font file (font_file.cpp, font.cpp, screen_format.cpp)
+// ---- The font file's bytes (font_file.cpp)
 
 // The most bytes a font file may have.
 extern const int64_t max_font_file_bytes;
 
-// The whole of the file at `path` if it is a regular file of at most
-// `most_bytes` bytes, read once from one opening, its `count` bytes to be
-// freed with std::free; null, and why on standard error, if not.
+// The whole regular file at `path`, of at most `most_bytes` bytes, read from
+// one opening, to be freed with std::free; null, and why on standard error, if not.
 unsigned char *read_font_file(const char *path, int64_t most_bytes, size_t &count);
 
-// Whether the BMP headers at the start of a font file's `count` bytes claim a
-// picture SDL may be given (bytes too few or not a BMP are left to SDL, which
-// says what is wrong). Says why not on standard error.
+// Whether the BMP headers of a font file's bytes claim a picture SDL may be
+// given; says why not on standard error. Too few bytes, or no BMP, are SDL's to report.
 bool font_header_may_be_loaded(const char *path, const unsigned char *bytes, size_t count);
 
-// The font decoded from the bytes of the file `name` by SDL's BMP reader and
-// converted to `format` (32 bits a pixel), once its header and picture pass
-// the checks; null, and why on standard error, if they don't.
+// ---- The font decoded and converted (font_loading.cpp)
+
+// The font decoded from the bytes of the file `name` and converted to the
+// 32-bit `format`, once it passes the checks; null, and why on standard error, if not.
 SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_t count,
                              const SDL_PixelFormat *format);
 
-// A copy of `picture` in any 32-bit `format`, converted by the game itself,
-// for a format that is not of 8 bits a channel; null if SDL has no memory for it.
+// A copy of `picture` in any 32-bit `format`, converted by the game, since
+// the classic library's conversion zeroes channels wider than 8 bits; null without memory.
 SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format);
 
-// ---- SDL's start in a desktop's surroundings (surroundings.cpp)
+// ---- SDL's video started where it shows a window (video_start.cpp)
 
-// SDL's video started where it shows a window; exits with status 1, saying
-// why, where it can't start, or starts only a driver that shows nothing and
-// the player did not ask for it.
+// Starts SDL's video; exits with status 1, saying why, where it can't start,
+// or starts only a driver that shows nothing, which the player did not ask for.
 void start_video_where_it_shows();
 
 // Whether the player named a video driver in SDL_VIDEODRIVER.
@@ -47,8 +43,10 @@ bool player_chose_video_driver();
 // Whether the driver SDL started shows no window (a text-mode or memory-only one).
 bool video_driver_shows_no_window();
 
-// From here on, an exit that the game did not take through end_process ends
-// the process at once with status 1, without SDL's shutdown.
+// ---- The main loop (main_loop.cpp)
+
+// From here on, an exit the game did not take through end_process ends the
+// process at once with status 1, without SDL's shutdown (docs/robustness.md).
 void end_at_once_on_exits_from_libraries();
 
 // ---- The choices for the SDL underneath (window.cpp)

@@ -1,7 +1,5 @@
-// The font file on the desktop, read and looked at before SDL decodes it.
-// Start-up must not hang on it, nor allocate gigabytes for it: a file that
-// can't serve is named on standard error and left unused, and the game then
-// plays without text, as it does with no font file at all.
+// The font file's bytes, read and looked at before SDL decodes them, so that
+// start-up neither hangs on a file nor allocates gigabytes for one (docs/robustness.md).
 #include "bmp_layout.hpp"
 #include "desktop.hpp"
 
@@ -17,24 +15,13 @@
 
 namespace {
 
-// What a font may cost. Its shape is free (a wide picture, or one with spare
-// cells, is a valid font), but SDL allocates whatever picture a header
-// claims before it finds the file too short (65536 x 65536 pixels are
-// 12 GiB), and start-up then copies that picture into the screen's format at
-// 4 bytes a pixel. So a header may claim at most 8 Mi pixels: 32 MiB in the
-// screen's format, 32 times the font that ships, loaded in a moment; and the
-// file may hold at most those bytes and 1 MiB more for its headers, palette
-// and any gap before the pixels, since it is read whole into memory. SDL's
-// own picture takes no more bytes than that either, as long as its depth is
-// one a BMP has, of 4 bytes a pixel at most: SDL allocates a picture of
-// whatever depth the header claims, and a claim of 256 bits a pixel would
-// make a picture within the pixels' bound cost 177 MB.
+// What a font may cost, not its shape: SDL allocates whatever picture a
+// header claims, so a header may claim at most 8 Mi pixels, 32 MiB in the screen's format.
 const int64_t max_font_pixels = int64_t{8} << 20;
 const int64_t bytes_per_screen_pixel = 4;
 const int64_t max_font_picture_bytes = max_font_pixels * bytes_per_screen_pixel;
 
-// The depths a BMP's pixels come in, in bits a pixel; SDL reads these (the
-// classic library all but 2).
+// The depths a BMP's pixels come in, in bits a pixel (the classic library reads all but 2).
 const uint32_t bmp_depths[] = {1, 2, 4, 8, 16, 24, 32};
 
 // What a BMP's first bytes say, read at the offsets SDL's loader reads them.

@@ -3,12 +3,29 @@
 #include "desktop.hpp"
 
 #include "shell/platform.hpp"
+#include "shell/shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// At exit, before SDL's shutdown: an exit the game did not take is Xlib's on
+// a lost display, where SDL2's shutdown would wait for ever; end at once.
+void end_at_once_unless_the_game_chose_to_exit() {
+    if (game_chose_to_exit) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+void end_at_once_on_exits_from_libraries() {
+    std::atexit(end_at_once_unless_the_game_chose_to_exit);
+}
 
 void run_main_loop(void (*pass)()) {
-    // Only the game's own exits may run SDL's shutdown: one that a library
-    // takes when the display is lost would hang in it. (Here, where the game
-    // runs for good, not in start-up: the tests start the shell in their own
-    // processes and end those by returning from main.)
+    // Here, not in start-up: the tests start the shell in processes of their own, which end by returning.
     end_at_once_on_exits_from_libraries();
     for (;;) pass();
 }

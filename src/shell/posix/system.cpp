@@ -10,20 +10,16 @@
 #include <cstdlib>
 
 void open_missing_standard_streams() {
-    // Left closed, the numbers 0 to 2 would go to the next files opened, the
-    // connection to the display among them, and a warning meant for standard
-    // error would be written into that. Going upward, each open below takes
-    // the number that is missing, since the lower ones are open by then.
+    // Left closed, a number would go to the next file opened, the display's connection
+    // among them; going upward, each open takes the number missing (docs/robustness.md).
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
     }
 }
 
 void let_writes_to_closed_pipes_fail() {
-    // The X server that goes away while the game draws leaves a socket with
-    // no reader: the write must fail, so that Xlib reports the lost display
-    // and the game ends with status 1, not killed by the signal halfway
-    // through a frame. The same for a line printed into a pipe nobody reads.
+    // A lost X server's socket, or a pipe nobody reads: the write fails, and Xlib
+    // reports the lost display (status 1) instead of the signal killing the game mid-frame.
     signal(SIGPIPE, SIG_IGN);
 }
 

@@ -1,10 +1,5 @@
-// The drawing primitives in a page. The browser's SDL keeps each surface in a
-// canvas of its own and blits by asking the screen's canvas to draw from the
-// font's, one call per glyph; drawing those calls costs the browser more than
-// all the rest of a frame. Here the glyphs are copied in memory into the
-// screen's pixels, as the desktop's SDL copies them, and the browser gets the
-// whole picture at once, when it is presented: the same picture, for the cost
-// of a page that puts one image on a canvas.
+// The drawing primitives in a page: glyphs copied in memory, as the desktop's
+// SDL copies them, and the whole picture put on the canvas once a frame (docs/web.md).
 #include "web.hpp"
 
 #include "shell/shell.hpp"
@@ -15,8 +10,8 @@
 
 namespace {
 
-// The font's pixels in memory, in the screen's format (both are the browser's
-// 32-bit RGBA); no words until the first glyph is drawn.
+// The font's pixels in memory, in the screen's format (the browser's 32-bit
+// RGBA for both); no words until the first glyph is drawn.
 PixelPlane font_plane = {nullptr, 0, 0, 0};
 
 // Whether the screen is locked: from the frame's fill until it is presented.
@@ -43,12 +38,8 @@ void lock_screen() {
 
 }  // namespace
 
-// Tells the browser's SDL how the canvas locks its surfaces, once. Every frame
-// rewrites every pixel, so locking the screen need not first copy the canvas
-// back into memory; that halves the cost of a pass. And every pixel the game
-// writes is opaque already (the fill's black has its alpha byte set, the font
-// is an opaque image), so SDL need not set each pixel's alpha byte again on
-// every lock and unlock.
+// Tells the browser's SDL, once, that a lock need not copy the canvas back
+// (every frame rewrites every pixel) nor set alpha bytes (every pixel is opaque).
 void choose_lock_defaults() {
     static bool chosen = false;
     if (chosen) return;

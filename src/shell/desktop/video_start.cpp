@@ -1,7 +1,5 @@
-// What the game does about a desktop it did not expect: no display to open a
-// window on, a display that goes away under it. (Standard streams closed when
-// it starts are the system's part: system.hpp.) A player with a display and a
-// terminal sees none of this.
+// SDL's video started where it shows a window, or start-up's one line on why
+// it can't be: no display, or only a driver that shows nothing (docs/robustness.md).
 #include "desktop.hpp"
 
 #include "shell/shell.hpp"
@@ -28,39 +26,22 @@ void say_no_display() {
     std::printf("Unable to init SDL: %s\n", no_display_reason);
 }
 
-// SDL's drivers that run without showing a window, by the names
-// SDL_VideoDriverName gives. SDL falls back on them when nothing better
-// opens, and a game in them can't be seen, and can't be quit: the text-mode
-// drivers take over the terminal and never report Escape's release, the
-// others draw into memory only.
+// The drivers, by SDL_VideoDriverName's names, that SDL falls back on and
+// that show no window: text-mode ones (which never report Escape's release) and memory-only ones.
 const char *const windowless_drivers[] = {
     "aalib", "caca",                // the classic library's text-mode drivers
     "offscreen", "dummy", "evdev",  // SDL2's (under the compatibility layer) and both libraries' headless ones
 };
 
-// At exit: a text-mode driver that finds no terminal to take over ends the
-// process from inside SDL_Init (its terminal library exits when TERM is unset
-// or unknown). Nothing was shown yet; tell the player, as start-up failures do.
+// At exit: a text-mode driver that finds no terminal ends the process from
+// inside SDL_Init; say why, as start-up failures do.
 void explain_exit_inside_video_start() {
     if (video_starting && !game_chose_to_exit && !player_chose_video_driver()) say_no_display();
 }
 
-// At exit, before SDL's shutdown: an exit the game did not ask for comes from
-// a library that gave up on the display. Xlib calls exit(1) when its
-// connection to the X server breaks (the server died, or the window's client
-// was killed), and SDL2's shutdown would then wait for an answer on the dead
-// connection for ever. Nothing is left to close: end at once, as a failure.
-void end_at_once_unless_the_game_chose_to_exit() {
-    if (game_chose_to_exit) return;
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
 // Shuts SDL down, says that no display could be opened, and exits with status 1.
 [[noreturn]] void fail_for_want_of_a_display() {
-    // Shut SDL down before saying so: a text-mode driver has the terminal,
-    // and gives it back, as it was, only in its shutdown.
-    SDL_Quit();
+    SDL_Quit();  // first: a text-mode driver gives the terminal back only in its shutdown
     say_no_display();
     end_process(1);
 }
@@ -68,8 +49,7 @@ void end_at_once_unless_the_game_chose_to_exit() {
 }  // namespace
 
 bool player_chose_video_driver() {
-    // An empty name chooses nothing: SDL2 picks as if it were not set (and
-    // the classic library finds no driver of that name and fails).
+    // An empty name chooses nothing: SDL2 picks as if it were not set.
     const char *chosen = std::getenv("SDL_VIDEODRIVER");
     return chosen != nullptr && *chosen != '\0';
 }
@@ -89,19 +69,11 @@ void start_video_where_it_shows() {
     const int started = init_sdl_video();
     video_starting = false;
     if (started < 0) {
-        // Where no driver opens, SDL3 gives up rather than fall back on a
-        // windowless one, with no word of a display: say it, unless the
-        // player named the driver that failed, whose own reason is SDL's.
+        // SDL3 gives up with no word of a display: say it, unless the player named the driver that failed.
         if (!player_chose_video_driver()) fail_for_want_of_a_display();
         fail_start_up("init SDL", std::string(SDL_GetError()).c_str());
     }
     // From here on every exit shuts SDL down and closes the window.
     std::atexit(SDL_Quit);
-    // With no display, SDL1 and SDL2 fall back on a driver that shows nothing
-    // and can't be quit; unless the player asked for just that, stop here.
     if (!player_chose_video_driver() && video_driver_shows_no_window()) fail_for_want_of_a_display();
-}
-
-void end_at_once_on_exits_from_libraries() {
-    std::atexit(end_at_once_unless_the_game_chose_to_exit);
 }

@@ -1,12 +1,5 @@
-// The screen and the font that start-up sets, and the game's colours in the
-// screen's own pixel format. The game writes its colours as 0xAARRGGBB
-// words, which every screen of 8 bits a channel in that order shows as
-// meant; a screen of another format (an X server of depth 30 gives the
-// classic library a 2-10-10-10 screen) gets them through its own masks.
+// The game's 0xAARRGGBB colours in a screen's own pixel format, and a surface's pixels as a plane of words.
 #include "shell.hpp"
-
-SDL_Surface *screen = nullptr;
-SDL_Surface *font = nullptr;
 
 namespace {
 

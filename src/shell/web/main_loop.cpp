@@ -1,6 +1,5 @@
-// The main loop and the keys in a page, which must hand control back to the
-// browser between frames.
-#include "shell/keys.hpp"
+// The main loop in a page, which hands control back to the browser between
+// display frames: each frame runs a pass, and one more for each key read.
 #include "shell/platform.hpp"
 
 #include "game/game.hpp"
@@ -27,20 +26,11 @@ void run_display_frame() {
 }  // namespace
 
 void run_main_loop(void (*pass)()) {
-    // The browser calls the frame once per display refresh instead.
-    game_pass = pass;
+    game_pass = pass;  // run by the display frame the browser calls once per refresh
     emscripten_set_main_loop(run_display_frame, 0, 1);
 }
 
 void stop_main_loop() {
-    // In a page, exit alone leaves the browser calling the pass: stop that
-    // first, so the last frame stays on the canvas.
+    // In a page, exit alone leaves the browser calling the pass; so the last frame stays on the canvas.
     emscripten_cancel_main_loop();
-}
-
-// Whether the game uses the key with this symbol: one of the key table's, or
-// the quit key. The page asks before SDL hears a key, and leaves every
-// other key to the browser.
-extern "C" EMSCRIPTEN_KEEPALIVE int key_is_the_games(int32_t symbol) {
-    return translate_key(symbol) != no_key || symbol == quit_symbol;
 }

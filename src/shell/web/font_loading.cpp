@@ -1,7 +1,5 @@
-// The font in a page. The page preloads its own bigfont.bmp, which the
-// browser decodes into a picture when the page loads: SDL finds it by that
-// name, and decodes no bytes of its own, so the desktop's checks of the
-// file's bytes have nothing to look at here.
+// The font in a page: the picture the browser decoded from the page's own
+// bigfont.bmp as it loaded, which SDL finds by that name (docs/robustness.md).
 #include "web.hpp"
 
 #include "shell/platform.hpp"
@@ -10,8 +8,7 @@
 #include <cstdio>
 
 void load_font() {
-    // Loading locks the font's surface once, which must not read its canvas
-    // back: the canvas reads it back once, when it first draws a glyph.
+    // Loading locks the font once; its canvas is read back once, when the first glyph is drawn.
     choose_lock_defaults();
     SDL_RWops *stream = SDL_RWFromFile(font_file_name, "rb");
     font = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;

@@ -1,6 +1,5 @@
-// The font on the desktop. The file is read whole, once, from one opening,
-// and SDL decodes those very bytes, after the checks of its header; the
-// picture is then converted to the screen's format and looked at.
+// The font on the desktop: the file's bytes, once checked, decoded by SDL,
+// converted to the screen's format and looked at (docs/robustness.md).
 #include "desktop.hpp"
 
 #include "shell/platform.hpp"
@@ -15,6 +14,34 @@
 #include <cstring>
 
 namespace {
+
+// The 0xFFRRGGBB colour of `pixel` in `format`; black beyond a palette's
+// colours, which SDL_GetRGB would read past.
+uint32_t colour_of(uint32_t pixel, const SDL_PixelFormat *format) {
+    const SDL_Palette *palette = format->palette;
+    if (palette != nullptr && pixel >= static_cast<uint32_t>(palette->ncolors)) return 0xFF000000u;
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, const_cast<SDL_PixelFormat *>(format), &r, &g, &b);
+    return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+}
+
+// The pixel value at (x, y) of a surface of 1 to 4 bytes a pixel.
+uint32_t pixel_at(const SDL_Surface *picture, int x, int y) {
+    int bytes = picture->format->BytesPerPixel;
+    const Uint8 *at = static_cast<const Uint8 *>(picture->pixels) + y * picture->pitch + x * bytes;
+    uint32_t value = 0;
+    if (bytes == 3) {
+        for (int i = 0; i < 3; ++i) value |= uint32_t{at[SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : 2 - i]} << (8 * i);
+        return value;
+    }
+    Uint8 one = 0;
+    Uint16 two = 0;
+    switch (bytes) {
+    case 1: std::memcpy(&one, at, 1); return one;
+    case 2: std::memcpy(&two, at, 2); return two;
+    default: std::memcpy(&value, at, 4); return value;
+    }
+}
 
 // A glyph's index is a signed 8-bit number, so at most 128 cells are ever
 // drawn from, and only the first 32 columns of each.
@@ -45,8 +72,7 @@ bool draws_something(const char *name, SDL_Surface *picture) {
 }
 
 // The picture in `format`, the one given freed; or the one given, if it
-// can't be converted. Blits from a surface in the screen's own format are
-// plain copies, many times cheaper than converting every glyph every frame.
+// can't be converted (its blits then convert every glyph as it is drawn).
 SDL_Surface *in_format(SDL_Surface *picture, const SDL_PixelFormat *format, const char *name) {
     SDL_Surface *converted = is_in_the_games_format(format)
                                  ? SDL_ConvertSurface(picture, const_cast<SDL_PixelFormat *>(format), SDL_SWSURFACE)
@@ -93,4 +119,19 @@ SDL_Surface *font_from_bytes(const char *name, const unsigned char *bytes, size_
     }
     warn_if_font_is_small(name, loaded);
     return loaded;
+}
+
+SDL_Surface *copy_in_format(SDL_Surface *picture, const SDL_PixelFormat *format) {
+    SDL_Surface *copy = SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32, format->Rmask,
+                                             format->Gmask, format->Bmask, format->Amask);
+    if (copy == nullptr) return nullptr;
+    SDL_LockSurface(picture);
+    for (int y = 0; y < picture->h; ++y) {
+        Uint32 *row = reinterpret_cast<Uint32 *>(static_cast<Uint8 *>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < picture->w; ++x) {
+            row[x] = word_in_format(format, colour_of(pixel_at(picture, x, y), picture->format));
+        }
+    }
+    SDL_UnlockSurface(picture);
+    return copy;
 }

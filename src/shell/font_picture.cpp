@@ -1,6 +1,5 @@
-// What every platform asks of the font's picture once SDL has loaded it: a
-// picture that can't serve as a font is named on standard error and left
-// unused, and the game then plays without text.
+// What every platform asks of the font's picture once SDL has loaded it; one
+// that can't serve is named on standard error, and the game plays without text.
 #include "shell.hpp"
 
 #include "game/machine.hpp"
@@ -17,10 +16,8 @@ const int font_cell_count = 95;
 const char font_file_name[] = "bigfont.bmp";
 
 bool font_picture_can_serve(const char *path, const SDL_Surface *picture) {
-    // The classic library hands out such pictures from crafted headers: no
-    // rows at all, a depth it has no blits for, or a depth it keeps in 8 bits
-    // (32776 as 8) with a byte count and palette that do not go with it, which
-    // its conversion then reads through a null palette.
+    // Crafted headers get such pictures from the classic library, whose
+    // conversion would then crash (docs/robustness.md).
     const SDL_PixelFormat *format = picture->format;
     bool usable = picture->w > 0 && picture->h > 0 && picture->pixels != nullptr && format != nullptr &&
                   format->BytesPerPixel >= 1 && format->BytesPerPixel <= 4 && format->BitsPerPixel >= 1 &&
