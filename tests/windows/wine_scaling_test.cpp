@@ -49,9 +49,10 @@ TEST_P(WindowsScaling, WindowIsTheWholeMultipleInCrispBlocksAtAnyDpi) {
                     std::to_string(c.dpi));
     const std::string folder = game_folder(unpacked);
     GameWindow window(server, folder, game_program(), {{"PLUM_WINE_PREFIX", PLUM_SCALING_PREFIX}});
+    // (A window larger than the screen could not be read back, so its size comes first.)
+    ASSERT_EQ(window.width_px(), c.scale * screen_width_px) << "at " << c.dpi << " DPI";
+    ASSERT_EQ(window.height_px(), c.scale * screen_height_px) << "at " << c.dpi << " DPI";
     ASSERT_TRUE(window.wait_until(shows(0, 2, game_title), 4 * appear_ms)) << "the title, read through the blocks";
-    EXPECT_EQ(window.width_px(), c.scale * screen_width_px) << "at " << c.dpi << " DPI";
-    EXPECT_EQ(window.height_px(), c.scale * screen_height_px) << "at " << c.dpi << " DPI";
     EXPECT_EQ(differs_from_the_title_screen(window.capture_window(), c.scale), "")
         << "the title screen exactly, every picture pixel a crisp block of " << c.scale << "x" << c.scale;
     window.key("space");
