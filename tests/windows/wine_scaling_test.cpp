@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,7 @@ struct ScalingCase {
     int width_px, height_px;  // the screen's size
     int dpi;                  // Windows's display scaling: 96 is 100 %
     int scale;                // the window's, of 640x480
+    const char *player_scale; // SDL12COMPAT_WINDOW_SCALING as the player set it, or null
 };
 
 void PrintTo(const ScalingCase &c, std::ostream *out) { *out << c.name; }
@@ -48,7 +51,9 @@ TEST_P(WindowsScaling, WindowIsTheWholeMultipleInCrispBlocksAtAnyDpi) {
     capture_command("'" PLUM_WINE_PREFIX_SCRIPT "' '" PLUM_SCALING_PREFIX "' at " + server.display() + " " +
                     std::to_string(c.dpi));
     const std::string folder = game_folder(unpacked);
-    GameWindow window(server, folder, game_program(), {{"PLUM_WINE_PREFIX", PLUM_SCALING_PREFIX}});
+    std::vector<std::pair<std::string, std::string>> environment = {{"PLUM_WINE_PREFIX", PLUM_SCALING_PREFIX}};
+    if (c.player_scale != nullptr) environment.push_back({"SDL12COMPAT_WINDOW_SCALING", c.player_scale});
+    GameWindow window(server, folder, game_program(), environment);
     // (A window larger than the screen could not be read back, so its size comes first.)
     ASSERT_EQ(window.width_px(), c.scale * screen_width_px) << "at " << c.dpi << " DPI";
     ASSERT_EQ(window.height_px(), c.scale * screen_height_px) << "at " << c.dpi << " DPI";
@@ -65,9 +70,10 @@ TEST_P(WindowsScaling, WindowIsTheWholeMultipleInCrispBlocksAtAnyDpi) {
 }
 
 const ScalingCase scaling_cases[] = {
-    {"full_hd_at_96_dpi", 1920, 1080, 96, 2},   {"full_hd_at_144_dpi", 1920, 1080, 144, 2},
-    {"full_hd_at_192_dpi", 1920, 1080, 192, 2}, {"four_k_at_96_dpi", 3840, 2160, 96, 4},
-    {"four_k_at_144_dpi", 3840, 2160, 144, 4},  {"four_k_at_192_dpi", 3840, 2160, 192, 4},
+    {"full_hd_at_96_dpi", 1920, 1080, 96, 2, nullptr},   {"full_hd_at_144_dpi", 1920, 1080, 144, 2, nullptr},
+    {"full_hd_at_192_dpi", 1920, 1080, 192, 2, nullptr}, {"four_k_at_96_dpi", 3840, 2160, 96, 4, nullptr},
+    {"four_k_at_144_dpi", 3840, 2160, 144, 4, nullptr},  {"four_k_at_192_dpi", 3840, 2160, 192, 4, nullptr},
+    {"players_own_scale_of_1_at_192_dpi", 1920, 1080, 192, 1, "1"},  // the way back to 640x480
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowsScaling, ::testing::ValuesIn(scaling_cases),
