@@ -1,7 +1,9 @@
-// The game in a real X window on each SDL 1.2 implementation there is, and
-// on the compatibility layer at the window scales 1, 2 and 4, interleaved
-// round by round so that a busy machine weighs on all of them alike:
-// - a whole pass (plum_bench's BM_pass, in its own window);
+// The game in a real X window on each SDL 1.2 implementation there is, each
+// at the window scales 1, 2 and 4 (the classic library's scaled by the shell,
+// the layer's by itself), interleaved round by round so that a busy machine
+// weighs on all of them alike:
+// - a whole pass (plum_bench's BM_pass, in its own window), and a present
+//   in play, where one band of rows changed (BM_pass_in_play);
 // - the real binary's start-up to its first frame shown;
 // - its peak memory after a few hundred frames;
 // - key-to-screen latency: a key sent through XTest until the window's
@@ -95,21 +97,30 @@ std::string read_and_remove(const char *path) {
     return text;
 }
 
-// plum_bench's medians of a whole pass and of its present's part, in its own window, in microseconds.
-std::pair<double, double> pass_and_present_us(const Setup &setup) {
+// What plum_bench measures of a setup in its own window, in microseconds: a
+// whole pass on the frozen busy frame, its present's part, and a present in
+// play (the row sliding: one band of rows changed), a pass in play less the pass's other work.
+struct PassFigures {
+    double pass_us, present_us, present_in_play_us;
+};
+
+// plum_bench's medians of a setup's passes, in its own window.
+PassFigures pass_figures(const Setup &setup) {
     char path[] = "/tmp/plum-window-bench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_without_its_present)?$", "--benchmark_color=false"}, environment, path);
+    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_in_play|_without_its_present)?$", "--benchmark_color=false"},
+                      environment, path);
     int status = wait_with_usage(pid).first;
     std::string text = read_and_remove(path);
     double pass = summary_figure(text, "a whole pass (frame, present, drain)");
+    double in_play = summary_figure(text, "a pass in play (the row slides)");
     double rest = summary_figure(text, "a pass without its present");
-    if (status != 0 || pass < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
-    return {pass, pass - rest};
+    if (status != 0 || pass < 0 || in_play < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
+    return {pass, pass - rest, in_play - rest};
 }
 
 // From fork to the first frame presented, in milliseconds, and the peak memory after `presents` frames.
@@ -280,7 +291,7 @@ double median(const std::vector<double> &values) { return percentile(values, 0.5
 
 // What is measured of each setup, all its rounds together.
 struct Figures {
-    std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
+    std::vector<double> pass_us, present_share, present_in_play_us, first_frame_ms, peak_mib, latency_ms;
 };
 
 // One row of the table: `what`, then each setup's figure (a dash for none).
@@ -294,12 +305,14 @@ void print_row(const char *what, const std::vector<Setup> &setups, std::map<std:
     std::printf("\n");
 }
 
-// The setups measured: the classic library is the system's; the compatibility
-// layer is put in front of it. Each named scale is the player's own, so that
-// it holds on any screen.
+// The setups measured: the classic library is the system's, which the shell
+// scales itself; the compatibility layer is put in front of it. Each named
+// scale is the player's own, so that it holds on any screen.
 std::vector<Setup> setups_with(const std::string &compat) {
     return {
         {"classic", {{"SDL12COMPAT_WINDOW_SCALING", "1"}}},
+        {"classic 2x", {{"SDL12COMPAT_WINDOW_SCALING", "2"}}},
+        {"classic 4x", {{"SDL12COMPAT_WINDOW_SCALING", "4"}}},
         {"compat 1x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
         {"compat 4x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "4"}}},
@@ -310,9 +323,10 @@ std::vector<Setup> setups_with(const std::string &compat) {
 
 // One round's figures of one setup, added to its own.
 void measure(Display *display, const Setup &setup, Figures &f) {
-    auto [pass, present] = pass_and_present_us(setup);
-    f.pass_us.push_back(pass);
-    f.present_share.push_back(100 * present / pass);
+    PassFigures passes = pass_figures(setup);
+    f.pass_us.push_back(passes.pass_us);
+    f.present_share.push_back(100 * passes.present_us / passes.pass_us);
+    f.present_in_play_us.push_back(passes.present_in_play_us);
     for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
     f.peak_mib.push_back(start_up(setup, 300).second);
     if (!setup.timed_keys) return;
@@ -329,6 +343,7 @@ void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::s
     std::printf("\n");
     print_row("a whole pass (us)", setups, figures, [](const Figures &f) { return median(f.pass_us); });
     print_row("the present's share of a pass (%)", setups, figures, [](const Figures &f) { return median(f.present_share); });
+    print_row("a present in play (us)", setups, figures, [](const Figures &f) { return median(f.present_in_play_us); });
     print_row("start to first frame shown (ms)", setups, figures, [](const Figures &f) { return median(f.first_frame_ms); });
     print_row("peak memory after 300 frames (MiB)", setups, figures, [](const Figures &f) { return median(f.peak_mib); });
     print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
@@ -336,27 +351,31 @@ void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::s
               [](const Figures &f) { return percentile(f.latency_ms, 0.99); });
 }
 
-// The ratio of two setups' passes: of their medians, and the median of each round's own ratio.
-std::pair<double, double> pass_ratio(std::map<std::string, Figures> &figures, const char *a, const char *b) {
-    const std::vector<double> &x = figures[a].pass_us, &y = figures[b].pass_us;
+// The ratio of two setups' figures: of their medians, and the median of each round's own ratio.
+std::pair<double, double> ratio_of(std::map<std::string, Figures> &figures, std::vector<double> Figures::*field,
+                                   const char *a, const char *b) {
+    const std::vector<double> &x = figures[a].*field, &y = figures[b].*field;
     std::vector<double> per_round;
     for (size_t i = 0; i < x.size() && i < y.size(); ++i) per_round.push_back(x[i] / y[i]);
     return {median(x) / median(y), median(per_round)};
 }
 
-// The ratios of the passes, each against the target it must meet.
+// The ratios of the passes, the presents and the latencies, each against the target it must meet.
 void print_ratios(std::map<std::string, Figures> &figures) {
-    auto target = [&](const char *what, const char *a, const char *b, double limit) {
-        auto [of_medians, per_round] = pass_ratio(figures, a, b);
-        std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  target %5.2fx %s\n", what, of_medians, per_round, limit,
+    auto target = [&](const char *what, std::vector<double> Figures::*field, const char *a, const char *b, double limit) {
+        auto [of_medians, per_round] = ratio_of(figures, field, a, b);
+        std::printf("%-50s %8.2fx (rounds' own: %5.2fx)  target %5.2fx %s\n", what, of_medians, per_round, limit,
                     of_medians <= limit ? "met" : "MISSED");
     };
     std::printf("\n");
-    target("pass, compatibility layer / classic", "compat 1x", "classic", 2.5);
-    target("pass, compatibility layer at 2x / at 1x", "compat 2x", "compat 1x", 2.0);
-    target("pass, compatibility layer at 4x / at 1x", "compat 4x", "compat 1x", 2.0);
-    auto [gl, gl_per_round] = pass_ratio(figures, "compat 1x GL", "classic");
-    std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
+    target("present in play, classic at 2x / at 1x", &Figures::present_in_play_us, "classic 2x", "classic", 2.0);
+    target("present in play, classic at 4x / at 1x", &Figures::present_in_play_us, "classic 4x", "classic", 2.0);
+    target("key to screen (median), classic at 4x / at 1x", &Figures::latency_ms, "classic 4x", "classic", 2.0);
+    target("pass, compatibility layer / classic", &Figures::pass_us, "compat 1x", "classic", 2.5);
+    target("pass, compatibility layer at 2x / at 1x", &Figures::pass_us, "compat 2x", "compat 1x", 2.0);
+    target("pass, compatibility layer at 4x / at 1x", &Figures::pass_us, "compat 4x", "compat 1x", 2.0);
+    auto [gl, gl_per_round] = ratio_of(figures, &Figures::pass_us, "compat 1x GL", "classic");
+    std::printf("%-50s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
                 "pass, compatibility layer on GL / classic", gl, gl_per_round);
 }
 
