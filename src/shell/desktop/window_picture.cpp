@@ -86,6 +86,6 @@ void present_screen() {
         SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
         return;
     }
-    const int32_t count = scale_changes_into_window();
-    if (count > 0) SDL_UpdateRects(scaled_window, count, band_rects);
+    // Every pass presents, as in a window SDL scales: with nothing changed, no band.
+    SDL_UpdateRects(scaled_window, scale_changes_into_window(), band_rects);
 }
