@@ -178,6 +178,18 @@ std::string band(Display *display, Window window, int y, int scale) {
     return bytes;
 }
 
+// The bytes of the window's one row through the middle of picture row `y`'s
+// cells, at the window's `scale`: what a key typed changes, read at a cost
+// that grows with the window's width alone, so that the reading weighs little
+// on the latency it times at any scale.
+std::string middle_row(Display *display, Window window, int y, int scale) {
+    XImage *image = XGetImage(display, window, 0, (y + cell_px / 2) * scale, screen_width_px * scale, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return "";
+    std::string bytes(image->data, static_cast<size_t>(image->bytes_per_line));
+    XDestroyImage(image);
+    return bytes;
+}
+
 // Whether the band holds anything but black.
 bool band_shows_something(const std::string &bytes) {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0xFF) != 0; });
@@ -197,6 +209,16 @@ bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms
     Clock::time_point start = Clock::now();
     while (ms_since(start) < timeout_ms) {
         if (done(band(display, window, y, scale))) return true;
+    }
+    return false;
+}
+
+// Polls the middle row of a band until `done` holds; false after `timeout_ms`.
+template <class Condition>
+bool poll_middle_row(Display *display, Window window, int y, int scale, int timeout_ms, Condition done) {
+    Clock::time_point start = Clock::now();
+    while (ms_since(start) < timeout_ms) {
+        if (done(middle_row(display, window, y, scale))) return true;
     }
     return false;
 }
@@ -224,10 +246,10 @@ bool start_a_blocked_game(Display *display, Window window, int scale, const std:
 std::vector<double> time_keys(Display *display, Window window, int scale, int samples, const std::string &name) {
     std::vector<double> result;
     for (int i = 0; i < samples; ++i) {
-        std::string before = band(display, window, 354, scale);
+        std::string before = middle_row(display, window, 354, scale);
         Clock::time_point start = Clock::now();
         press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
-        if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
+        if (!poll_middle_row(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
             std::fprintf(stderr, "%s: key %d of %d never showed\n", name.c_str(), i + 1, samples);
             break;
         }

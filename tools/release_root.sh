@@ -290,9 +290,11 @@ test_windows_scaling_in_root() {
         ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure" 2>&1 | tee "$work/windows-scaling.log"; } &
     wait $! || status=$?
     # Counted as ./test.sh counts, for CI's total.
-    awk '/^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ { printf "%d passed, %d failed, 0 skipped\n", $NF - $4, $4 }' \
-        "$work/windows-scaling.log"
-    summaries+=("the Windows build at display scaling ($(((SECONDS - started_s + 30) / 60)) min): $(tail -1 "$work/windows-scaling.log")")
+    local counted
+    counted=$(awk '/^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ {
+        printf "%d passed, %d failed, 0 skipped\n", $NF - $4, $4 }' "$work/windows-scaling.log")
+    echo "${counted:=the tests did not run}"
+    summaries+=("the Windows build at display scaling ($(((SECONDS - started_s + 30) / 60)) min): $counted")
     return "$status"
 }
 
