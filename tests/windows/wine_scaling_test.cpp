@@ -42,7 +42,8 @@ protected:
 };
 
 // The window at the whole multiple the screen holds, showing the title screen
-// exactly in its blocks; Space starts a game in it, and a close request ends it with 0.
+// exactly in its blocks; Space starts a game in it, and Escape (on the larger
+// screen) or a close request (on the smaller) ends it with 0.
 TEST_P(WindowsScaling, WindowIsTheWholeMultipleInCrispBlocksAtAnyDpi) {
     const ScalingCase &c = GetParam();
     XServer server(c.width_px, c.height_px);
@@ -62,7 +63,11 @@ TEST_P(WindowsScaling, WindowIsTheWholeMultipleInCrispBlocksAtAnyDpi) {
         << "the title screen exactly, every picture pixel a crisp block of " << c.scale << "x" << c.scale;
     window.key("space");
     EXPECT_TRUE(window.wait_until(shows(160, 200, "Type this:"), appear_ms)) << "a game";
-    window.request_close();
+    if (c.width_px > 1920) {
+        window.key("Escape");
+    } else {
+        window.request_close();
+    }
     EXPECT_EQ(window.process().wait_for_exit(4 * appear_ms), 0);
     // SDL's start-up code removes its empty stdout.txt and stderr.txt at the game's own exit.
     EXPECT_FALSE(std::filesystem::exists(folder + "/stdout.txt")) << file_text(folder + "/stdout.txt");
