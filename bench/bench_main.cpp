@@ -155,6 +155,21 @@ void BM_pass(benchmark::State &state) {
     state.SetLabel(SDL_getenv("SDL_VIDEODRIVER") != nullptr ? SDL_getenv("SDL_VIDEODRIVER") : "");
 }
 
+// A pass in play: the busy frame with its row of digits one cell further on
+// every other pass, as the row slides in play, so that each present has one
+// band of the picture's rows to send, as most frames of play do. (A window
+// the shell scales sends only the rows that changed: against the frozen
+// frame of BM_pass it would send nothing.)
+void BM_pass_in_play(benchmark::State &state) {
+    const GameState frozen = busy_playing_state(busy_now_ms);
+    float row_x = 0.0f;
+    for (auto _ : state) {
+        game = frozen;
+        game.scroll_x = row_x = cell_px - row_x;
+        run_pass_at(busy_now_ms);
+    }
+}
+
 // A pass's work but its present: the fill, the busy frame's blits, the
 // drain. The present's share of a pass is what this leaves of it. (Timing
 // the present alone would not do: the X server copies the picture after
@@ -175,7 +190,8 @@ void BM_start_up_to_first_frame(benchmark::State &state) {
     for (auto _ : state) {
         pid_t pid = fork();
         if (pid == 0) {
-            setenv("LD_PRELOAD", FIRST_FRAME_PROBE, 1);
+            setenv("LD_PRELOAD", PRESENT_PROBE, 1);
+            setenv("PLUM_PROBE_PRESENTS", "1", 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             if (chdir(GAME_DIRECTORY) != 0) _exit(126);
             execl(GAME_BINARY, GAME_BINARY, static_cast<char *>(nullptr));
@@ -196,6 +212,7 @@ BENCHMARK(BM_game_frame_busy);
 BENCHMARK(BM_game_frame_lower_bound);
 BENCHMARK(BM_advance_steps_longest_catch_up)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pass);
+BENCHMARK(BM_pass_in_play);
 BENCHMARK(BM_pass_without_its_present);
 BENCHMARK(BM_start_up_to_first_frame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -248,6 +265,7 @@ void print_summary(const std::map<std::string, double> &m) {
     print_target("advance_steps, an hour's stall from an empty row", at("BM_advance_steps_longest_catch_up") / 1e6, 5, "ms");
     print_target("process start to first frame (dummy)", at("BM_start_up_to_first_frame") / 1e6, 50, "ms");
     print_figure("a whole pass (frame, present, drain)", at("BM_pass") / 1e3, "us");
+    print_figure("a pass in play (the row slides)", at("BM_pass_in_play") / 1e3, "us");
     print_figure("a pass without its present", at("BM_pass_without_its_present") / 1e3, "us");
     if (at("BM_pass") > 0 && at("BM_pass_without_its_present") > 0) {
         print_figure("the present's share of a pass", 100 * (1 - ratio("BM_pass_without_its_present", "BM_pass")), "%");

@@ -1,7 +1,9 @@
-// The game in a real X window on each SDL 1.2 implementation there is, and
-// on the compatibility layer at the window scales 1, 2 and 4, interleaved
-// round by round so that a busy machine weighs on all of them alike:
-// - a whole pass (plum_bench's BM_pass, in its own window);
+// The game in a real X window on each SDL 1.2 implementation there is, each
+// at the window scales 1, 2 and 4 (the classic library's scaled by the shell,
+// the layer's by itself), interleaved round by round so that a busy machine
+// weighs on all of them alike:
+// - a whole pass (plum_bench's BM_pass, in its own window), and a present
+//   in play, where one band of rows changed (BM_pass_in_play);
 // - the real binary's start-up to its first frame shown;
 // - its peak memory after a few hundred frames;
 // - key-to-screen latency: a key sent through XTest until the window's
@@ -105,28 +107,37 @@ std::string read_and_remove(const char *path) {
     return text;
 }
 
-// plum_bench's medians of a whole pass and of its present's part, in its own window, in microseconds.
-std::pair<double, double> pass_and_present_us(const Setup &setup) {
+// What plum_bench measures of a setup in its own window, in microseconds: a
+// whole pass on the frozen busy frame, its present's part, and a present in
+// play (the row sliding: one band of rows changed), a pass in play less the pass's other work.
+struct PassFigures {
+    double pass_us, present_us, present_in_play_us;
+};
+
+// plum_bench's medians of a setup's passes, in its own window.
+PassFigures pass_figures(const Setup &setup) {
     char path[] = "/tmp/plum-window-bench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_without_its_present)?$", "--benchmark_color=false"}, environment, path);
+    pid_t pid = spawn(PLUM_BENCH, {"--benchmark_filter=^BM_pass(_in_play|_without_its_present)?$", "--benchmark_color=false"},
+                      environment, path);
     int status = wait_with_usage(pid).first;
     std::string text = read_and_remove(path);
     double pass = summary_figure(text, "a whole pass (frame, present, drain)");
+    double in_play = summary_figure(text, "a pass in play (the row slides)");
     double rest = summary_figure(text, "a pass without its present");
-    if (status != 0 || pass < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
-    return {pass, pass - rest};
+    if (status != 0 || pass < 0 || in_play < 0 || rest < 0) throw std::runtime_error(setup.name + ": plum_bench failed");
+    return {pass, pass - rest, in_play - rest};
 }
 
 // From fork to the first frame presented, in milliseconds, and the peak memory after `presents` frames.
 std::pair<double, double> start_up(const Setup &setup, int presents) {
     Environment environment = setup.environment;
     environment.push_back({"SDL_VIDEODRIVER", "x11"});
-    environment.push_back({"LD_PRELOAD", FIRST_FRAME_PROBE});
+    environment.push_back({"LD_PRELOAD", PRESENT_PROBE});
     environment.push_back({"PLUM_PROBE_PRESENTS", std::to_string(presents)});
     Clock::time_point start = Clock::now();
     pid_t pid = spawn(GAME_BINARY, {}, environment);
@@ -186,6 +197,18 @@ bool lit_at(const std::string &bytes, size_t at) {
     return (pixel & 0xFFFFFF) != 0;
 }
 
+// The bytes of the window's one row through the middle of picture row `y`'s
+// cells, at the window's `scale`: what a key typed changes, read at a cost
+// that grows with the window's width alone, so that the reading weighs little
+// on the latency it times at any scale.
+std::string middle_row(Display *display, Window window, int y, int scale) {
+    XImage *image = XGetImage(display, window, 0, (y + cell_px / 2) * scale, screen_width_px * scale, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return "";
+    std::string bytes(image->data, static_cast<size_t>(image->bytes_per_line));
+    XDestroyImage(image);
+    return bytes;
+}
+
 // Whether the band holds anything but black.
 bool band_shows_something(const std::string &bytes) {
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
@@ -218,6 +241,16 @@ bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms
     return false;
 }
 
+// Polls the middle row of a band until `done` holds; false after `timeout_ms`.
+template <class Condition>
+bool poll_middle_row(Display *display, Window window, int y, int scale, int timeout_ms, Condition done) {
+    Clock::time_point start = Clock::now();
+    while (ms_since(start) < timeout_ms) {
+        if (done(middle_row(display, window, y, scale))) return true;
+    }
+    return false;
+}
+
 // Starts a game in `window` and types a digit that is not the one waiting:
 // it stays typed, with the hint above it, for good, so nothing typed after it
 // can match. (Typed while no digit waits, it would be matched by the next to
@@ -241,10 +274,10 @@ bool start_a_blocked_game(Display *display, Window window, int scale, const std:
 std::vector<double> time_keys(Display *display, Window window, int scale, int samples, const std::string &name) {
     std::vector<double> result;
     for (int i = 0; i < samples; ++i) {
-        std::string before = band(display, window, 354, scale);
+        std::string before = middle_row(display, window, 354, scale);
         Clock::time_point start = Clock::now();
         press(display, i % 2 == 0 ? XK_5 : XK_BackSpace);
-        if (!poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
+        if (!poll_middle_row(display, window, 354, scale, 1000, [&](const std::string &now) { return now != before; })) {
             std::fprintf(stderr, "%s: key %d of %d never showed\n", name.c_str(), i + 1, samples);
             break;
         }
@@ -253,20 +286,19 @@ std::vector<double> time_keys(Display *display, Window window, int scale, int sa
     return result;
 }
 
-// The first and last picture columns of a band at `scale` that hold anything but black; -1s for none.
+// The first and last picture columns of a window's row at `scale` that hold anything but black; -1s for none.
 std::pair<int, int> lit_columns(const std::string &bytes, int scale) {
-    const size_t row_bytes = bytes.size() / static_cast<size_t>(cell_px * scale);
     int first = -1, last = -1;
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         if (!lit_at(bytes, at)) continue;
-        int column = static_cast<int>((at % row_bytes) / 4) / scale;  // 32-bit pixels at depth 24
+        int column = static_cast<int>(at / 4) / scale;  // 32-bit pixels at depth 24
         if (first < 0 || column < first) first = column;
         last = std::max(last, column);
     }
     return {first, last};
 }
 
-// Whether the typed text's band shows `count` characters, centred as the game centres them.
+// Whether the row through the typed text shows `count` characters, centred as the game centres them.
 bool shows_typed(const std::string &bytes, int scale, int count) {
     auto [first, last] = lit_columns(bytes, scale);
     const int first_cell_x = (screen_width_px - cell_px * count) / 2;
@@ -309,7 +341,7 @@ bool time_burst(Display *display, Window window, int scale, const PresentCount &
     const long presents_before = *presents.count;
     Clock::time_point start = Clock::now();
     auto whole = [&](const std::string &now) { return shows_typed(now, scale, size + 1); };
-    if (!poll_band(display, window, 354, scale, 1000, whole)) {
+    if (!poll_middle_row(display, window, 354, scale, 1000, whole)) {
         std::fprintf(stderr, "%s: a burst of %d never showed whole\n", name.c_str(), size);
         return false;
     }
@@ -317,7 +349,7 @@ bool time_burst(Display *display, Window window, int scale, const PresentCount &
     // The same key again: a press within 2 ms of its release would be taken for autorepeat.
     for (int k = 0; k < size; ++k) queue_press(display, XK_BackSpace, k == 0 ? CurrentTime : 10);
     XSync(display, False);
-    return poll_band(display, window, 354, scale, 1000, [&](const std::string &now) { return shows_typed(now, scale, 1); });
+    return poll_middle_row(display, window, 354, scale, 1000, [&](const std::string &now) { return shows_typed(now, scale, 1); });
 }
 
 // Starts the game of `setup` in a window of its own; its pid, and its window (0 if none showed).
@@ -376,7 +408,7 @@ KeyTimes time_keys_in(Display *display, Window window, const Setup &setup, const
 KeyTimes key_times(Display *display, const Setup &setup, int samples) {
     PresentCount presents;
     Setup counted = setup;
-    counted.environment.push_back({"LD_PRELOAD", PRESENT_COUNTER});
+    counted.environment.push_back({"LD_PRELOAD", PRESENT_PROBE});
     counted.environment.push_back({"PLUM_PRESENT_COUNTER", presents.path});
     auto [pid, window] = start_in_a_window(display, counted);
     KeyTimes result = time_keys_in(display, window, setup, presents, samples);
@@ -398,7 +430,7 @@ double median(const std::vector<double> &values) { return percentile(values, 0.5
 
 // What is measured of each setup, all its rounds together; the bursts' by size.
 struct Figures {
-    std::vector<double> pass_us, present_share, first_frame_ms, peak_mib, latency_ms;
+    std::vector<double> pass_us, present_share, present_in_play_us, first_frame_ms, peak_mib, latency_ms;
     std::map<int, std::vector<double>> burst_ms, burst_passes;
 };
 
@@ -414,13 +446,15 @@ void print_row(const std::string &what, const std::vector<Setup> &setups, std::m
     std::printf("\n");
 }
 
-// The setups measured: the classic library is the system's; the compatibility
-// layer is put in front of it. Each named scale is the player's own, so that
-// it holds on any screen.
-// A baseline game, if named, is timed beside this build on both libraries at 1x.
+// The setups measured: the classic library is the system's, which the shell
+// scales itself; the compatibility layer is put in front of it. Each named
+// scale is the player's own, so that it holds on any screen. A baseline game,
+// if named, is timed beside this build on both libraries at 1x.
 std::vector<Setup> setups_with(const std::string &compat, const std::string &baseline) {
     std::vector<Setup> setups = {
         {"classic", {{"SDL12COMPAT_WINDOW_SCALING", "1"}}},
+        {"classic 2x", {{"SDL12COMPAT_WINDOW_SCALING", "2"}}},
+        {"classic 4x", {{"SDL12COMPAT_WINDOW_SCALING", "4"}}},
         {"compat 1x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "1"}}},
         {"compat 2x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "2"}}},
         {"compat 4x", {{"LD_LIBRARY_PATH", compat}, {"SDL12COMPAT_WINDOW_SCALING", "4"}}},
@@ -428,8 +462,11 @@ std::vector<Setup> setups_with(const std::string &compat, const std::string &bas
                           {"SDL_RENDER_DRIVER", ""}, {"SDL_FRAMEBUFFER_ACCELERATION", "1"}}, false, GAME_BINARY, false},
     };
     if (baseline.empty()) return setups;
-    setups.push_back({"base classic", setups[0].environment, true, baseline, false});
-    setups.push_back({"base compat 1x", setups[1].environment, true, baseline, false});
+    auto environment_of = [&](const std::string &name) {
+        return std::find_if(setups.begin(), setups.end(), [&](const Setup &s) { return s.name == name; })->environment;
+    };
+    setups.push_back({"base classic", environment_of("classic"), true, baseline, false});
+    setups.push_back({"base compat 1x", environment_of("compat 1x"), true, baseline, false});
     return setups;
 }
 
@@ -455,9 +492,10 @@ void measure(Display *display, const Setup &setup, Figures &f) {
         measure_keys(display, setup, f);
         return;
     }
-    auto [pass, present] = pass_and_present_us(setup);
-    f.pass_us.push_back(pass);
-    f.present_share.push_back(100 * present / pass);
+    PassFigures passes = pass_figures(setup);
+    f.pass_us.push_back(passes.pass_us);
+    f.present_share.push_back(100 * passes.present_us / passes.pass_us);
+    f.present_in_play_us.push_back(passes.present_in_play_us);
     for (int i = 0; i < 4; ++i) f.first_frame_ms.push_back(start_up(setup, 1).first);
     f.peak_mib.push_back(start_up(setup, 300).second);
     if (setup.timed_keys) measure_keys(display, setup, f);
@@ -470,6 +508,7 @@ void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::s
     std::printf("\n");
     print_row("a whole pass (us)", setups, figures, [](const Figures &f) { return median(f.pass_us); });
     print_row("the present's share of a pass (%)", setups, figures, [](const Figures &f) { return median(f.present_share); });
+    print_row("a present in play (us)", setups, figures, [](const Figures &f) { return median(f.present_in_play_us); });
     print_row("start to first frame shown (ms)", setups, figures, [](const Figures &f) { return median(f.first_frame_ms); });
     print_row("peak memory after 300 frames (MiB)", setups, figures, [](const Figures &f) { return median(f.peak_mib); });
     print_row("key to screen, median (ms)", setups, figures, [](const Figures &f) { return median(f.latency_ms); });
@@ -483,27 +522,31 @@ void print_medians(int rounds, const std::vector<Setup> &setups, std::map<std::s
     }
 }
 
-// The ratio of two setups' passes: of their medians, and the median of each round's own ratio.
-std::pair<double, double> pass_ratio(std::map<std::string, Figures> &figures, const char *a, const char *b) {
-    const std::vector<double> &x = figures[a].pass_us, &y = figures[b].pass_us;
+// The ratio of two setups' figures: of their medians, and the median of each round's own ratio.
+std::pair<double, double> ratio_of(std::map<std::string, Figures> &figures, std::vector<double> Figures::*field,
+                                   const char *a, const char *b) {
+    const std::vector<double> &x = figures[a].*field, &y = figures[b].*field;
     std::vector<double> per_round;
     for (size_t i = 0; i < x.size() && i < y.size(); ++i) per_round.push_back(x[i] / y[i]);
     return {median(x) / median(y), median(per_round)};
 }
 
-// The ratios of the passes, each against the target it must meet.
+// The ratios of the passes, the presents and the latencies, each against the target it must meet.
 void print_ratios(std::map<std::string, Figures> &figures) {
-    auto target = [&](const char *what, const char *a, const char *b, double limit) {
-        auto [of_medians, per_round] = pass_ratio(figures, a, b);
-        std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  target %5.2fx %s\n", what, of_medians, per_round, limit,
+    auto target = [&](const char *what, std::vector<double> Figures::*field, const char *a, const char *b, double limit) {
+        auto [of_medians, per_round] = ratio_of(figures, field, a, b);
+        std::printf("%-50s %8.2fx (rounds' own: %5.2fx)  target %5.2fx %s\n", what, of_medians, per_round, limit,
                     of_medians <= limit ? "met" : "MISSED");
     };
     std::printf("\n");
-    target("pass, compatibility layer / classic", "compat 1x", "classic", 2.5);
-    target("pass, compatibility layer at 2x / at 1x", "compat 2x", "compat 1x", 2.0);
-    target("pass, compatibility layer at 4x / at 1x", "compat 4x", "compat 1x", 2.0);
-    auto [gl, gl_per_round] = pass_ratio(figures, "compat 1x GL", "classic");
-    std::printf("%-44s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
+    target("present in play, classic at 2x / at 1x", &Figures::present_in_play_us, "classic 2x", "classic", 2.0);
+    target("present in play, classic at 4x / at 1x", &Figures::present_in_play_us, "classic 4x", "classic", 2.0);
+    target("key to screen (median), classic at 4x / at 1x", &Figures::latency_ms, "classic 4x", "classic", 2.0);
+    target("pass, compatibility layer / classic", &Figures::pass_us, "compat 1x", "classic", 2.5);
+    target("pass, compatibility layer at 2x / at 1x", &Figures::pass_us, "compat 2x", "compat 1x", 2.0);
+    target("pass, compatibility layer at 4x / at 1x", &Figures::pass_us, "compat 4x", "compat 1x", 2.0);
+    auto [gl, gl_per_round] = ratio_of(figures, &Figures::pass_us, "compat 1x GL", "classic");
+    std::printf("%-50s %8.2fx (rounds' own: %5.2fx)  (OpenGL, the layer's own default)\n",
                 "pass, compatibility layer on GL / classic", gl, gl_per_round);
     for (const auto &[setup, base] : {std::pair{"classic", "base classic"}, std::pair{"compat 1x", "base compat 1x"}}) {
         if (figures[base].latency_ms.empty()) continue;

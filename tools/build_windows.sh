@@ -37,8 +37,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # needs the posix one), and what apt-get source needs to unpack a source package.
 require_packages g++-mingw-w64-x86-64 dpkg-dev cmake make pkg-config
 # The rules tests for Windows compile GoogleTest from its sources; Wine, the
-# window manager its games want, and unzip play the zip and run them.
-if [ "${PLUM_WINDOWS_TESTS:-}" = 1 ]; then require_packages googletest wine wine64 twm unzip xvfb xdotool; fi
+# window manager its games want, and unzip play the zip and run them; icoutils
+# reads the program's resources back.
+if [ "${PLUM_WINDOWS_TESTS:-}" = 1 ]; then require_packages googletest wine wine64 twm unzip xvfb xdotool icoutils; fi
 
 # Fetches Debian's libsdl1.2 source package into folder $1, through a source
 # list of its own: one deb-src line, its own package lists, nothing of the system's changed.

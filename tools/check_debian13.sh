@@ -5,7 +5,9 @@
 # the next run downloads nothing it has), a fresh clone of this checkout's
 # committed HEAD runs ./play.sh, whose window must show the title and quit on
 # Escape, and then ./test.sh each way asked for, whose summary lines end this
-# script's output:
+# script's output; then the Windows zip built on this host
+# (tools/build_windows.sh) under Debian 13's Wine 10, at Windows's display
+# scaling, which Debian 12's Wine 8 does not do:
 #   tools/check_debian13.sh [desktop] [headless]
 #   tools/check_debian13.sh prepare    (the root made and its test packages installed, nothing run)
 # desktop: as from a desktop session, with DISPLAY naming an X server (an Xvfb
@@ -26,4 +28,5 @@ release_title="Debian 13"
 cache_variable=PLUM_DEBIAN13_CACHE
 default_cache=/var/cache/plum-debian13
 check_name=check_debian13
+windows_scaling_tests=yes
 check_release "$@"

@@ -12,6 +12,8 @@
 #   cache_variable the environment variable that names the cache folder
 #   default_cache  the cache folder otherwise
 #   check_name     the script's name in its messages
+#   windows_scaling_tests  yes where the release's Wine plays the Windows
+#                  build at Windows's display scaling after ./test.sh (Debian 13)
 # and then calls check_release with the script's arguments, from the
 # checkout's top folder.
 
@@ -258,6 +260,44 @@ test_in_root() {
     return "$status"
 }
 
+# The Windows zip that tools/build_windows.sh made on this host, and the rules
+# tests built for Windows beside it, which the build's configure asks for.
+windows_build=(build-windows/plumvelderquisbanoth-*-windows-x86_64.zip build-windows-tests/tests/plum_rules_tests.exe)
+# What the root needs to play it under its own Wine.
+windows_scaling_packages=(wine wine64 twm unzip icoutils)
+
+# The host's Windows build played under the root's Wine at Windows's display
+# scaling (ctest's label windows-scaling), in the clone that ./test.sh built:
+# Debian 12's Wine does not stretch programs unaware of display scaling, as
+# Windows does, so there the tests can't tell the manifest's work. Without a
+# Windows build on the host it says so, and fails under CI=true.
+test_windows_scaling_in_root() {
+    local file status=0 started_s=$SECONDS
+    for file in "${windows_build[@]}"; do
+        if [ ! -f "$file" ]; then
+            [ "${CI:-}" != true ] || fail "no $file: PLUM_WINDOWS_TESTS=1 tools/build_windows.sh makes it"
+            echo "== no $file here to play under $release_title's Wine (PLUM_WINDOWS_TESTS=1 tools/build_windows.sh makes it)"
+            return 0
+        fi
+        mkdir -p "$root$clone/$(dirname "$file")"
+        cp "$file" "$root$clone/$file"
+    done
+    echo "== the Windows build at Windows's display scaling, under $release_title's Wine"
+    in_root apt-get -q -y install "${windows_scaling_packages[@]}" >"$work/wine-install.log" 2>&1 ||
+        { tail -20 "$work/wine-install.log" >&2; fail "could not install Wine in the root"; }
+    # Waited for in the background, so that an interruption is acted on at once.
+    { in_root bash -c "cd $clone && cmake -S . -B build >/dev/null && cmake --build build -j \$(nproc) --target plum_wine_scaling_tests >/dev/null &&
+        ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure" 2>&1 | tee "$work/windows-scaling.log"; } &
+    wait $! || status=$?
+    # Counted as ./test.sh counts, for CI's total.
+    local counted
+    counted=$(awk '/^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ {
+        printf "%d passed, %d failed, 0 skipped\n", $NF - $4, $4 }' "$work/windows-scaling.log")
+    echo "${counted:=the tests did not run}"
+    summaries+=("the Windows build at display scaling ($(((SECONDS - started_s + 30) / 60)) min): $counted")
+    return "$status"
+}
+
 # Makes the root, if the cache holds none, and installs into it what
 # ./test.sh will install there, as the tree's own tools/setup.sh lists it:
 # mostly downloading, which can go on beside other work (CI does so). The
@@ -266,7 +306,9 @@ prepare_root() {
     make_root
     enter_root
     clone_tree
-    in_root bash -c "cd $clone && . tools/setup.sh && require_packages \$(test_packages)" >"$work/prepare.log" 2>&1 ||
+    local also=()
+    [ "${windows_scaling_tests:-}" != yes ] || also=("${windows_scaling_packages[@]}")
+    in_root bash -c "cd $clone && . tools/setup.sh && require_packages \$(test_packages) ${also[*]}" >"$work/prepare.log" 2>&1 ||
         { tail -20 "$work/prepare.log" >&2; fail "could not install the test packages in the root"; }
     echo "== $release_title's root in $root holds what ./test.sh installs"
 }
@@ -319,6 +361,7 @@ check_release() {
     for way in "${ways[@]}"; do
         test_in_root "$way" || status=1
     done
+    if [ "${windows_scaling_tests:-}" = yes ]; then test_windows_scaling_in_root || status=1; fi
     check_play_title
     echo "== $release_title ($(cat "$root/etc/debian_version")), ./test.sh in the end:"
     printf '%s\n' "${summaries[@]}"

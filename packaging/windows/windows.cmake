@@ -17,6 +17,18 @@ configure_file(${sdl_licences}/SDL-dont_propagate_lpthread.diff SDL-reverted-pat
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/assets/bigfont-LICENSE.txt bigfont-LICENSE.txt NEWLINE_STYLE CRLF)
 
+# The program's resources: its icon, its manifest and its version
+# information, from the project's own version and copyright.
+enable_language(RC)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE PLUM_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set(PLUM_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/assets/plumvelderquisbanoth.ico)
+set(PLUM_WINDOWS_MANIFEST ${windows_dir}/plumvelderquisbanoth.exe.manifest)
+configure_file(${windows_dir}/plumvelderquisbanoth.rc.in plumvelderquisbanoth.rc @ONLY)
+target_sources(plumvelderquisbanoth PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/plumvelderquisbanoth.rc)
+# windres reads the icon and the manifest as it compiles: a change to either rebuilds it.
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/plumvelderquisbanoth.rc PROPERTIES
+  OBJECT_DEPENDS "${PLUM_WINDOWS_ICON};${PLUM_WINDOWS_MANIFEST}")
+
 # The game opens bigfont.bmp from its working directory, which is the
 # program's folder when a player double-clicks it.
 install(TARGETS plumvelderquisbanoth RUNTIME DESTINATION .)

@@ -1,6 +1,7 @@
-// The screen's fill and the glyph copy as plain loops over memory, with no
-// SDL: the page draws through both, the desktop fills through the first, and
-// the desktop's tests, sanitizers and fuzzer run the very same code.
+// The screen's fill, the glyph copy and the picture's scaling into a larger
+// window as plain loops over memory, with no SDL: the page draws through the
+// first two, the desktop fills through the first and scales through the
+// last, and the desktop's tests, sanitizers and fuzzer run the very same code.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,17 @@ void fill_words(const PixelPlane &plane, int32_t x, int32_t y, int32_t w, int32_
 // Copies font cell `index` of `font` (one column of cells of `cell_px`) to
 // (x, y) of `screen`, clipped to both, as SDL_UpperBlit copies it.
 void copy_glyph(const PixelPlane &font, const PixelPlane &screen, int32_t x, int32_t y, int32_t index);
+
+// A run of a picture's rows: `row_count` rows from `first_row` on.
+struct RowBand {
+    int32_t first_row, row_count;
+};
+
+// The runs of rows in which `picture` differs from `shown` (a plane of its
+// size), into `bands`, which has room for one run per two rows; each row
+// found is copied into `shown`, which then equals `picture`. How many runs.
+int32_t take_changed_bands(const PixelPlane &picture, const PixelPlane &shown, RowBand *bands);
+
+// Writes every pixel of the band's rows of `picture` as a `scale` by `scale`
+// block of `window`, which holds the picture `scale` times in each direction.
+void scale_band(const PixelPlane &picture, const PixelPlane &window, int32_t scale, RowBand band);

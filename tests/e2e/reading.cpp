@@ -180,3 +180,17 @@ Picture picture_from_blocks(const Picture &window) {
     }
     return picture;
 }
+
+std::string block_of_two_colours(const Picture &window, int scale) {
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            const uint32_t corner = window.at(x - x % scale, y - y % scale);
+            if (window.at(x, y) == corner) continue;
+            char where[160];
+            std::snprintf(where, sizeof where, "the block at (%d, %d) holds 0x%06X at (%d, %d) beside 0x%06X",
+                          x - x % scale, y - y % scale, window.at(x, y), x, y, corner);
+            return where;
+        }
+    }
+    return "";
+}

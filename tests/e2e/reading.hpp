@@ -52,3 +52,8 @@ Picture picture_from_blocks(const Picture &window);
 // scaled `scale` times in crisp blocks: at scale 1, the game's picture bit for
 // bit. What differs from the nearest moment, if none: "" when it does.
 std::string differs_from_the_title_screen(const Picture &window, int scale);
+
+// Whether every `scale` by `scale` block of the window, from its top-left
+// corner on, is of one colour, as a picture scaled up in crisp blocks is:
+// "" when it is, or where the first block of two colours lies.
+std::string block_of_two_colours(const Picture &window, int scale);

@@ -2,8 +2,9 @@
 // window through Xwayland. Weston's headless compositor stands in for the
 // desktop: its X window manager frames the window and, when the player
 // presses the frame's close button, asks the window to close. Its output is
-// 1920x1080, so on the compatibility layer the window is twice 640x480; the
-// classic library's is 640x480 there as everywhere.
+// 1920x1080, so the window is twice 640x480 on either library: the
+// compatibility layer scales the picture itself, and on the classic library
+// the game does.
 #include "bursts.hpp"
 #include "x_session.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 
 const int output_width_px = 1920;
 const int output_height_px = 1080;
-const int scale_on_compatibility = 2;  // the largest whole multiple of 640x480 that 1920x1080 holds with room to spare
+const int window_scale = 2;  // the largest whole multiple of 640x480 that 1920x1080 holds with room to spare
 
 class OnWayland : public ::testing::Test {
 protected:
@@ -52,15 +53,14 @@ protected:
 
 SuiteResource<WaylandDesktop> OnWayland::desktop;
 
-// The window at the size its library can give, a game started with space
+// The window at the whole multiple the output allows, a game started with space
 // and a digit typed while Escape is held, and the game ending only once
 // Escape is released. The digit is one other than the one waiting, so that
 // it stays typed under the hint whichever digits the clock-seeded draw brings.
 TEST_F(OnWayland, PlaysAtTheWholeMultipleTheOutputAllowsAndEscapeReleasedQuits) {
-    bool compatibility = runs_on_sdl2(window->process().pid());
-    int expected = compatibility ? scale_on_compatibility : 1;
-    EXPECT_EQ(window->width_px(), expected * screen_width_px) << (compatibility ? "compatibility layer" : "classic library");
-    EXPECT_EQ(window->height_px(), expected * screen_height_px);
+    const char *library = runs_on_sdl2(window->process().pid()) ? "compatibility layer" : "classic library";
+    EXPECT_EQ(window->width_px(), window_scale * screen_width_px) << library;
+    EXPECT_EQ(window->height_px(), window_scale * screen_height_px) << library;
 
     window->key_down("Escape");
     window->key("space");

@@ -154,8 +154,10 @@ WindowManager::WindowManager(const XServer &server) : home_(make_temporary_direc
     std::ofstream(home_ + "/.twmrc") << "RandomPlacement\nNoGrabServer\n";
     std::string twm = capture_command("command -v twm");
     twm.erase(twm.find_last_not_of('\n') + 1);
+    // In the C locale: in a UTF-8 one twm's title font is a font set that the
+    // X server's fonts (xfonts-base) do not cover, and twm ends at once.
     process_ = std::make_unique<ChildProcess>(twm, home_,
-        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", server.display()}, {"HOME", home_}});
+        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", server.display()}, {"HOME", home_}, {"LC_ALL", "C"}});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
     while (!window_manager_runs(server.display())) {
         if (process_->wait_for_exit(0) != -1) throw std::runtime_error("twm ended: " + process_->stderr_text());

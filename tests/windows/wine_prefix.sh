@@ -3,6 +3,9 @@
 # afresh in folder PREFIX, once per run, and keeps a Wine server up for it
 # until the run's last test stops it with `wine_prefix.sh PREFIX stop`.
 # Skips, saying why, where Wine is missing or there is nothing to run.
+# `wine_prefix.sh PREFIX at DISPLAY DPI` starts its server again with Windows's
+# display scaling at DPI (96 is 100 %, 192 is 200 %) and its desktop on DISPLAY,
+# whose screen the programs then take for the monitor's.
 #
 # The server's desktop (Wine's explorer.exe, which every program of the
 # prefix shares) is started here on an X server of its own that lives as long
@@ -26,6 +29,20 @@ stop() {
 }
 if [ "${2:-}" = stop ]; then
     stop
+    exit 0
+fi
+# The server ended, the scaling set in the registry (a program with no
+# display reads and writes it, and starts no desktop anywhere that lasts: the
+# server ends, writing the registry, once no program is left), and the server
+# and its desktop started again on the display.
+if [ "${2:-}" = at ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    env -u DISPLAY wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$4" /f </dev/null >/dev/null 2>&1 ||
+        { echo "could not set LogPixels to $4"; exit 1; }
+    wineserver -w
+    wineserver -p </dev/null >/dev/null 2>&1
+    DISPLAY=$3 wine cmd /c exit </dev/null >/dev/null 2>&1
     exit 0
 fi
 if [ ! -f "$2" ] && [ ! -f "$3" ]; then

@@ -62,3 +62,20 @@ void put_back_players_sdl_variables();
 // The largest whole scale of the 640x480 window that a desktop of this size
 // holds with room for the window's frame and the desktop's panels; at least 1.
 int window_scale_for_desktop(int desktop_width_px, int desktop_height_px);
+
+// The window's scale that the player chose in SDL12COMPAT_WINDOW_SCALING (the
+// compatibility layer's own variable, honoured alike on the classic
+// library): its whole part, from 1 to 16; 0 where the player chose none.
+int players_window_scale();
+
+// ---- The picture and the window (window_picture.cpp)
+
+// Whether the SDL 1.2 underneath shows the picture in a larger window by
+// itself: the compatibility layer does, the classic library does not.
+bool sdl_scales_windows();
+
+// The 640x480 surface the game draws on for `window`, which is `scale` times
+// its size each way: the window itself at scale 1; otherwise a surface in the
+// window's format, which each present scales into the window. Null if SDL has
+// no memory for it.
+SDL_Surface *picture_for_window(SDL_Surface *window, int32_t scale);

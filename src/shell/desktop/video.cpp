@@ -1,6 +1,6 @@
 // The drawing primitives in the desktop's window: the fill writes the
-// screen's words in memory, the glyphs are SDL's blits, and the present
-// hands the whole picture to SDL.
+// screen's words in memory, and the glyphs are SDL's blits. (The present is
+// window_picture.cpp's, with the window.)
 #include "shell/shell.hpp"
 
 #include "game/machine.hpp"
@@ -18,8 +18,4 @@ void draw_glyph(int16_t x, int16_t y, int8_t index) {
     SDL_Rect source = {0, static_cast<Sint16>(index * cell_px), cell_px, cell_px};
     SDL_Rect destination = {x, y, cell_px, cell_px};
     SDL_UpperBlit(font, &source, screen, &destination);
-}
-
-void present_screen() {
-    SDL_UpdateRect(screen, 0, 0, screen_width_px, screen_height_px);
 }

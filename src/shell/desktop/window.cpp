@@ -4,12 +4,18 @@
 // Three libraries give the SDL 1.2 API: the classic one; the compatibility
 // layer over SDL2, which current distributions ship in its place; and that
 // layer over sdl2-compat over SDL3, where distributions are going next. The
-// game is built against any and runs on any (they share one ABI), so it asks
-// each the same, in variables that only the layer and what lies under it
-// read, unless the player set them (the player's way back to SDL's own choice):
-// - a window the largest whole multiple of 640x480 that the desktop holds,
-//   the picture scaled up in crisp blocks (the game still draws 640x480),
-//   since a 640x480 window is a sixth of a 1920x1080 screen;
+// game is built against any and runs on any (they share one ABI), and every
+// one opens the window the largest whole multiple of 640x480 that the desktop
+// holds, the picture scaled up in crisp blocks (the game still draws
+// 640x480), since a 640x480 window is a sixth of a 1920x1080 screen.
+//
+// The classic library can't scale: the game opens the larger window itself
+// and scales the picture into it as it presents (window_picture.cpp).
+//
+// The layer scales by itself, and the game asks it, in variables that only
+// the layer and what lies under it read, unless the player set them (the
+// player's way back to SDL's own choice):
+// - the scale, and every pixel of a scaled window a crisp block;
 // - SDL's software renderer drawing straight into the window's plain
 //   framebuffer. Left to itself the layer presents through OpenGL, which
 //   without a GPU is Mesa's software rasteriser: ten times the cost of a
@@ -45,17 +51,50 @@ namespace {
 // can't be shown whole (2560x1440 gives 2x, not a 1440-pixel-high 3x).
 const int room_for_the_desktop_px = 64;
 
+// The largest scale a player may choose: its window's rectangles must fit SDL's 16-bit fields.
+const int most_players_scale = 16;
+
 // The variables the game set for SDL, to be taken away once SDL has read them.
 const char *chosen_for_sdl[8] = {};
 int chosen_count = 0;
 
-// The window's scale for the desktop SDL reports, as a variable's value; "" if SDL reports none.
-std::string window_scale_for_the_desktop() {
+// Why the video mode could not be set: SDL's reason, or, where SDL lost it, what the game knows.
+std::string why_no_video_mode() {
+    std::string why = SDL_GetError();
+    if (!why.empty()) return why;
+    char driver[64] = "?";
+    SDL_VideoDriverName(driver, sizeof driver);
+    return "SDL gave no reason, on its " + std::string(driver) + " video driver";
+}
+
+// The window's scale for the desktop SDL reports; 0 if SDL reports none.
+int window_scale_for_the_desktop() {
     // Before the video mode is set, the current size is the desktop's, on the
     // screen the window will open on.
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
-    if (desktop == nullptr || desktop->current_w <= 0 || desktop->current_h <= 0) return "";
-    return std::to_string(window_scale_for_desktop(desktop->current_w, desktop->current_h));
+    if (desktop == nullptr || desktop->current_w <= 0 || desktop->current_h <= 0) return 0;
+    return window_scale_for_desktop(desktop->current_w, desktop->current_h);
+}
+
+// The window's scale as the layer's variable's value: "" for none, which leaves the layer its own.
+std::string scale_for_the_layer() {
+    const int scale = window_scale_for_the_desktop();
+    return scale > 0 ? std::to_string(scale) : "";
+}
+
+// The picture in the classic library's window, at the player's scale or the
+// desktop's, which the shell scales it into; a 640x480 window where the larger can't open.
+SDL_Surface *picture_the_shell_scales() {
+    int scale = players_window_scale() > 0 ? players_window_scale() : std::max(1, window_scale_for_the_desktop());
+    SDL_Surface *window = SDL_SetVideoMode(screen_width_px * scale, screen_height_px * scale, 32, SDL_SWSURFACE);
+    if (window == nullptr && scale > 1) {
+        scale = 1;
+        window = SDL_SetVideoMode(screen_width_px, screen_height_px, 32, SDL_SWSURFACE);
+    }
+    if (window == nullptr) fail_start_up("set 640x480 video", why_no_video_mode().c_str());
+    SDL_Surface *picture = picture_for_window(window, scale);
+    if (picture == nullptr) fail_start_up("set 640x480 video", SDL_GetError());
+    return picture;
 }
 
 // The video mode with the scale chosen and the other choices given.
@@ -85,15 +124,6 @@ SDL_Surface *window_through_a_renderer(const std::string &scale) {
     return video_mode_with(scale, choices, 1);
 }
 
-// Why the video mode could not be set: SDL's reason, or, where SDL lost it, what the game knows.
-std::string why_no_video_mode() {
-    std::string why = SDL_GetError();
-    if (!why.empty()) return why;
-    char driver[64] = "?";
-    SDL_VideoDriverName(driver, sizeof driver);
-    return "SDL gave no reason, on its " + std::string(driver) + " video driver";
-}
-
 }  // namespace
 
 void choose_unless_player_set(const char *name, const char *value) {
@@ -109,6 +139,13 @@ void put_back_players_sdl_variables() {
     chosen_count = 0;
 }
 
+int players_window_scale() {
+    const char *chosen = std::getenv("SDL12COMPAT_WINDOW_SCALING");
+    if (chosen == nullptr) return 0;
+    const double scale = std::atof(chosen);  // the layer reads a number with a fraction; a block is whole
+    return scale < 1 ? 1 : static_cast<int>(std::min(scale, static_cast<double>(most_players_scale)));
+}
+
 int window_scale_for_desktop(int desktop_width_px, int desktop_height_px) {
     int across = (desktop_width_px - room_for_the_desktop_px) / screen_width_px;
     int down = (desktop_height_px - room_for_the_desktop_px) / screen_height_px;
@@ -120,7 +157,8 @@ SDL_Surface *open_window() {
     choose_unless_player_set("SDL12COMPAT_SCALE_METHOD", "nearest");
     start_video_where_it_shows();
     put_back_players_sdl_variables();
-    const std::string scale = window_scale_for_the_desktop();
+    if (!sdl_scales_windows()) return picture_the_shell_scales();
+    const std::string scale = scale_for_the_layer();
     SDL_Surface *window = window_on_the_plain_framebuffer(scale);
     if (window == nullptr) window = window_through_a_renderer(scale);
     if (window == nullptr) fail_start_up("set 640x480 video", why_no_video_mode().c_str());
