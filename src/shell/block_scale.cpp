@@ -1,7 +1,5 @@
-// The picture scaled up into a window a whole number of times its size, each
-// pixel a crisp block, and only where it changed: a frame mostly changes a
-// band or two of text, and a scaled window has four or sixteen times the
-// pixels to write and to send.
+// The picture scaled into a window a whole number of times its size, in crisp
+// blocks, and only where it changed: a frame mostly changes a band or two of text.
 #include "pixels.hpp"
 
 #include <cstddef>

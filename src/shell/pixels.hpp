@@ -1,7 +1,5 @@
-// The screen's fill, the glyph copy and the picture's scaling into a larger
-// window as plain loops over memory, with no SDL: the page draws through the
-// first two, the desktop fills through the first and scales through the
-// last, and the desktop's tests, sanitizers and fuzzer run the very same code.
+// The fill, the glyph copy and the scaling into a larger window as plain loops over
+// memory, with no SDL, so that the desktop's tests, sanitizers and fuzzer run the page's code too.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +23,8 @@ struct RowBand {
     int32_t first_row, row_count;
 };
 
-// The runs of rows in which `picture` differs from `shown` (a plane of its
-// size), into `bands`, which has room for one run per two rows; each row
-// found is copied into `shown`, which then equals `picture`. How many runs.
+// The runs of rows in which `picture` differs from `shown` (of its size), into `bands`
+// (room for a run per two rows); `shown` then equals `picture`. How many runs.
 int32_t take_changed_bands(const PixelPlane &picture, const PixelPlane &shown, RowBand *bands);
 
 // Writes every pixel of the band's rows of `picture` as a `scale` by `scale`

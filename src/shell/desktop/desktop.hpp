@@ -49,7 +49,7 @@ bool video_driver_shows_no_window();
 // process at once with status 1, without SDL's shutdown (docs/robustness.md).
 void end_at_once_on_exits_from_libraries();
 
-// ---- The choices for the SDL underneath (window.cpp)
+// ---- The choices for the SDL underneath (sdl_variables.cpp)
 
 // Sets the environment variable `name` (a text that lives as long as the
 // program) to `value` for SDL, unless the player set it, to anything.
@@ -59,13 +59,14 @@ void choose_unless_player_set(const char *name, const char *value);
 // read them: the environment is again as the player had it.
 void put_back_players_sdl_variables();
 
+// ---- The window's size (window.cpp)
+
 // The largest whole scale of the 640x480 window that a desktop of this size
 // holds with room for the window's frame and the desktop's panels; at least 1.
 int window_scale_for_desktop(int desktop_width_px, int desktop_height_px);
 
-// The window's scale that the player chose in SDL12COMPAT_WINDOW_SCALING (the
-// compatibility layer's own variable, honoured alike on the classic
-// library): its whole part, from 1 to 16; 0 where the player chose none.
+// The whole part, 1 to 16, of the scale the player chose in the layer's
+// SDL12COMPAT_WINDOW_SCALING, honoured on the classic library too; 0 for none.
 int players_window_scale();
 
 // ---- The picture and the window (window_picture.cpp)
@@ -74,8 +75,6 @@ int players_window_scale();
 // itself: the compatibility layer does, the classic library does not.
 bool sdl_scales_windows();
 
-// The 640x480 surface the game draws on for `window`, which is `scale` times
-// its size each way: the window itself at scale 1; otherwise a surface in the
-// window's format, which each present scales into the window. Null if SDL has
-// no memory for it.
+// The 640x480 surface the game draws on for a `window` `scale` times its size: the
+// window itself at 1, else one in its format that each present scales in; null without memory.
 SDL_Surface *picture_for_window(SDL_Surface *window, int32_t scale);

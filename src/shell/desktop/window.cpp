@@ -1,40 +1,8 @@
-// The desktop's window, and what the game asks of the SDL 1.2 underneath as
-// it opens it.
-//
-// Three libraries give the SDL 1.2 API: the classic one; the compatibility
-// layer over SDL2, which current distributions ship in its place; and that
-// layer over sdl2-compat over SDL3, where distributions are going next. The
-// game is built against any and runs on any (they share one ABI), and every
-// one opens the window the largest whole multiple of 640x480 that the desktop
-// holds, the picture scaled up in crisp blocks (the game still draws
-// 640x480), since a 640x480 window is a sixth of a 1920x1080 screen.
-//
-// The classic library can't scale: the game opens the larger window itself
-// and scales the picture into it as it presents (window_picture.cpp).
-//
-// The layer scales by itself, and the game asks it, in variables that only
-// the layer and what lies under it read, unless the player set them (the
-// player's way back to SDL's own choice):
-// - the scale, and every pixel of a scaled window a crisp block;
-// - SDL's software renderer drawing straight into the window's plain
-//   framebuffer. Left to itself the layer presents through OpenGL, which
-//   without a GPU is Mesa's software rasteriser: ten times the cost of a
-//   pass, a hundred megabytes and thirty threads, for the same pixels. Newer
-//   layers make every window an OpenGL one for as long as OpenGL is SDL's
-//   first renderer, whatever renderer is asked for: naming no OpenGL library
-//   that loads is the one way to a plain window there;
-// - where the video driver has no plain framebuffer to draw into (SDL's
-//   Wayland drivers), that window cannot open, and the game takes SDL's own
-//   way, a GPU renderer;
-// - and, wherever a GPU renderer is Mesa's software rasteriser, that on the
-//   one thread the game's loop needs, not on a thread for every core.
-// What the game set is SDL's alone: taken away again once SDL has read it, so
-// that nothing the game starts (nor a test's games, started from a process
-// that ran the shell) inherits it.
+// The desktop's window: the largest whole multiple of 640x480 the desktop holds,
+// scaled by the layer itself, or by the shell on the classic library (docs/sdl-implementations.md).
 #include "desktop.hpp"
 
 #include "shell/shell.hpp"
-#include "shell/system.hpp"
 
 #include "game/game.hpp"
 #include "game/machine.hpp"
@@ -46,17 +14,12 @@
 
 namespace {
 
-// Room left around a scaled window, in pixels each way, for its frame and
-// title bar and the desktop's panels: a window exactly the screen's height
-// can't be shown whole (2560x1440 gives 2x, not a 1440-pixel-high 3x).
+// Room left around a scaled window, each way, for its frame and the desktop's
+// panels: 2560x1440 gives 2x, not a 3x window of the screen's whole height.
 const int room_for_the_desktop_px = 64;
 
 // The largest scale a player may choose: its window's rectangles must fit SDL's 16-bit fields.
 const int most_players_scale = 16;
-
-// The variables the game set for SDL, to be taken away once SDL has read them.
-const char *chosen_for_sdl[8] = {};
-int chosen_count = 0;
 
 // Why the video mode could not be set: SDL's reason, or, where SDL lost it, what the game knows.
 std::string why_no_video_mode() {
@@ -109,8 +72,7 @@ SDL_Surface *video_mode_with(const std::string &scale, const char *const (*choic
 }
 
 // The window on the driver's plain framebuffer, drawn by SDL's software
-// renderer; null where there is none. (Where there is none, an older layer
-// draws through a GPU renderer of its own accord instead.)
+// renderer; null where there is none (an older layer then takes a GPU renderer itself).
 SDL_Surface *window_on_the_plain_framebuffer(const std::string &scale) {
     // Both the renderer and the framebuffer: either alone still presents through OpenGL.
     const char *const choices[][2] = {{"SDL_RENDER_DRIVER", "software"}, {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
@@ -125,19 +87,6 @@ SDL_Surface *window_through_a_renderer(const std::string &scale) {
 }
 
 }  // namespace
-
-void choose_unless_player_set(const char *name, const char *value) {
-    if (std::getenv(name) != nullptr) return;  // the player's choice stands
-    const int most = static_cast<int>(sizeof chosen_for_sdl / sizeof chosen_for_sdl[0]);
-    if (chosen_count == most) return;
-    set_environment_variable(name, value);
-    chosen_for_sdl[chosen_count++] = name;
-}
-
-void put_back_players_sdl_variables() {
-    for (int k = 0; k < chosen_count; ++k) remove_environment_variable(chosen_for_sdl[k]);
-    chosen_count = 0;
-}
 
 int players_window_scale() {
     const char *chosen = std::getenv("SDL12COMPAT_WINDOW_SCALING");

@@ -1,10 +1,5 @@
-// The picture the game draws on, and the window that shows it. Where the SDL
-// 1.2 underneath shows the picture larger by itself (the compatibility
-// layer), or the window is 640x480, the two are one surface, presented whole.
-// The classic library can't scale: there the window is a whole multiple of
-// 640x480, the game draws on a 640x480 surface in the window's format, and
-// each present scales the rows that changed since the last one into the
-// window, in crisp blocks, and hands SDL those bands alone.
+// The picture the game draws on, and its present: the window itself where SDL
+// scales it or it is 640x480; otherwise scaled by the shell, the changed rows alone.
 #include "desktop.hpp"
 
 #include "shell/shell.hpp"

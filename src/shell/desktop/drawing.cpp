@@ -1,6 +1,5 @@
-// The drawing primitives in the desktop's window: the fill writes the
-// screen's words in memory, and the glyphs are SDL's blits. (The present is
-// window_picture.cpp's, with the window.)
+// The drawing primitives on the desktop: the fill in memory, the glyphs SDL's
+// blits (the present is window_picture.cpp's, with the window).
 #include "shell/shell.hpp"
 
 #include "game/machine.hpp"
