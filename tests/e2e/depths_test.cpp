@@ -12,7 +12,7 @@
 // it keeps out of the process for its cost, or pick another visual, which
 // SDL 1.2's API can't; so there the test expects every level of the font
 // through that same curve, no more and no less.
-#include "x_session.hpp"
+#include "game_window.hpp"
 
 #include "game/game.hpp"
 #include "support/digits.hpp"

@@ -1,10 +1,12 @@
 // The shipped binary played as a player plays it: a real X window under Xvfb,
 // real key events, and the window's pixels read back against the font.
 #include "bursts.hpp"
-#include "x_session.hpp"
+#include "game_under_test.hpp"
+#include "game_window.hpp"
 
 #include "game/game.hpp"
 #include "support/digits.hpp"
+#include "support/suite_resource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +50,15 @@ std::vector<std::string> restart_rates(int speed, long elapsed_ms) {
 class EndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (game_under_test_missing().empty()) screen = new GameScreen();
+        if (game_under_test_missing().empty()) screen.start();
     }
-    static void TearDownTestSuite() {
-        delete screen;
-        screen = nullptr;
-    }
+    static void TearDownTestSuite() { screen.stop(); }
     void SetUp() override {
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
-        ASSERT_EQ(screen->error, "") << "the X server or the window manager did not start";
+        ASSERT_NE(screen.get(), nullptr) << "the X server or the window manager did not start: " << screen.error();
         if (game_is_packed()) unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
-        window = std::make_unique<GameWindow>(*screen->server, folder, game_program());
+        window = std::make_unique<GameWindow>(screen.get()->server, folder, game_program());
     }
     void TearDown() override {
         window.reset();
@@ -166,13 +165,13 @@ protected:
         expect_exit_status(0);
     }
 
-    static GameScreen *screen;
+    static SuiteResource<GameScreen> screen;
     std::string unpacked;  // the packed game's own folder, removed after the test
     std::string folder;    // where the game runs
     std::unique_ptr<GameWindow> window;
 };
 
-GameScreen *EndToEnd::screen = nullptr;
+SuiteResource<GameScreen> EndToEnd::screen;
 
 TEST_F(EndToEnd, TitleScreenWithItsCreditLineAndBlinkingPrompt) {
     ASSERT_TRUE(window->wait_until(

@@ -1,7 +1,7 @@
 // The real binary in surroundings a player does not plan for: no display, a
 // display that goes away, standard streams closed. It must end promptly, say
 // why, and leave the terminal as it found it; or play on and still quit.
-#include "x_session.hpp"
+#include "game_window.hpp"
 
 #include "game/game.hpp"
 

@@ -3,7 +3,7 @@
 // player's shell and any debugger expect, and the X server takes its window
 // away; Ctrl+C and SIGTERM reach the game as SDL's quit event and end it with
 // status 0, as closing the window does.
-#include "x_session.hpp"
+#include "game_window.hpp"
 
 #include "game/game.hpp"
 

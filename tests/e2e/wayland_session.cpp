@@ -2,11 +2,8 @@
 
 #include "game/game.hpp"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,35 +29,21 @@ const passwd *compositors_user() {
     return geteuid() == 0 ? getpwnam("nobody") : nullptr;
 }
 
-// Starts `arguments` in the background with `environment` added to the one
-// the tests were started with (less other sessions'), its output to file
-// `log`, as `user` if one is given; it ends when the test program does. Its pid.
-pid_t start_in_background(const std::vector<std::string> &arguments,
-                          const std::vector<std::pair<std::string, std::string>> &environment, const std::string &log,
-                          const passwd *user = nullptr) {
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid > 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int output = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    dup2(output, 1);
-    dup2(output, 2);
-    dup2(open("/dev/null", O_RDONLY), 0);
-    if (user != nullptr && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
-    take_the_environment_at_start(environment, other_sessions);
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
-
-// Stops a background program and waits for it.
-void stop(pid_t &pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+// Starts `program` in the background with `arguments`, `environment` added
+// to the one the tests were started with (less other sessions'), its output to
+// file `log`, as `user` if one is given; it ends when the test program does.
+std::unique_ptr<ChildProcess> start_in_background(const std::string &program, const std::vector<std::string> &arguments,
+                                                  const std::vector<std::pair<std::string, std::string>> &environment,
+                                                  const std::string &log, const passwd *user = nullptr) {
+    Surroundings surroundings;
+    surroundings.arguments = arguments;
+    surroundings.set = environment;
+    surroundings.unset = other_sessions;
+    surroundings.log = log;
+    surroundings.user = user;
+    surroundings.ends_with_the_test = true;
+    surroundings.stop_signal = SIGTERM;
+    return std::make_unique<ChildProcess>(program, "", surroundings);
 }
 
 // The first file in `folder` whose name starts with `prefix` and does not end with `unless`; "" if none.
@@ -162,7 +145,7 @@ SwayDesktop::SwayDesktop(int width_px, int height_px, int scale) : scale_(scale)
     if (user != nullptr && chown(runtime_directory_.c_str(), user->pw_uid, user->pw_gid) != 0) {
         throw std::runtime_error("cannot hand the runtime folder to " + std::string(user->pw_name));
     }
-    compositor_ = start_in_background({"sway", "-c", config},
+    compositor_ = start_in_background("sway", {"-c", config},
                                       {{"XDG_RUNTIME_DIR", runtime_directory_}, {"WLR_BACKENDS", "headless"},
                                        {"WLR_RENDERER", "pixman"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
                                        {"HOME", runtime_directory_}},
@@ -172,9 +155,9 @@ SwayDesktop::SwayDesktop(int width_px, int height_px, int scale) : scale_(scale)
 }
 
 SwayDesktop::~SwayDesktop() {
-    stop(typing_);
-    stop(keyboard_);
-    stop(compositor_);
+    typing_.reset();
+    keyboard_.reset();
+    compositor_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(runtime_directory_, ignored);
 }
@@ -183,8 +166,7 @@ SwayDesktop::~SwayDesktop() {
 void SwayDesktop::wait_for_compositor(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        if (waitpid(compositor_, nullptr, WNOHANG) == compositor_) {
-            compositor_ = -1;
+        if (compositor_->wait_for_exit(0) != -1) {
             throw std::runtime_error("sway ended as it started:\n" + file_text(runtime_directory_ + "/sway.log"));
         }
         socket_ = file_named(runtime_directory_, "wayland-", ".lock");
@@ -219,14 +201,13 @@ int SwayDesktop::keyboards() const {
 // A new keyboard, kept on the seat (a wtype that sleeps for a day), in place of the one kept before.
 void SwayDesktop::keep_a_keyboard() {
     const int before = keyboards();
-    pid_t kept = start_in_background({"wtype", "-s", "86400000"}, session_environment(), runtime_directory_ + "/wtype.log");
+    auto kept = start_in_background("wtype", {"-s", "86400000"}, session_environment(), runtime_directory_ + "/wtype.log");
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (keyboards() <= before) {
         if (Clock::now() > deadline) throw std::runtime_error("no new keyboard came to sway's seat");
         std::this_thread::sleep_for(poll_interval);
     }
-    stop(keyboard_);
-    keyboard_ = kept;
+    keyboard_ = std::move(kept);
 }
 
 void SwayDesktop::type(const std::string &arguments) {
@@ -237,15 +218,13 @@ void SwayDesktop::type(const std::string &arguments) {
 
 void SwayDesktop::type_in_background(const std::vector<std::string> &arguments) {
     finish_typing();
-    std::vector<std::string> command = {"wtype"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    typing_ = start_in_background(command, session_environment(), runtime_directory_ + "/wtype.log");
+    typing_ = start_in_background("wtype", arguments, session_environment(), runtime_directory_ + "/wtype.log");
 }
 
 void SwayDesktop::finish_typing() {
-    if (typing_ <= 0) return;
-    waitpid(typing_, nullptr, 0);
-    typing_ = -1;
+    if (typing_ == nullptr) return;
+    typing_->wait_for_exit(24 * 3600 * 1000);  // its script's own time
+    typing_.reset();
     keep_a_keyboard();
 }
 

@@ -62,9 +62,9 @@ private:
     std::string runtime_directory_;
     std::string socket_;
     std::string ipc_socket_;
-    pid_t compositor_ = -1;
-    pid_t keyboard_ = -1;
-    pid_t typing_ = -1;
+    std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> keyboard_;
+    std::unique_ptr<ChildProcess> typing_;
     int scale_;
 };
 

@@ -5,7 +5,7 @@
 // the game opens the larger window and scales the picture into it as it
 // presents. So the same cases hold on both, and each says which it ran on.
 #include "bursts.hpp"
-#include "x_session.hpp"
+#include "game_window.hpp"
 
 #include "game/game.hpp"
 #include "support/digits.hpp"

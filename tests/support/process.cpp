@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -64,6 +65,45 @@ void close_at_end(int &fd) {
     fd = -1;
 }
 
+// In the child: its standard streams on the terminal, the log, or the pipes.
+void connect_standard_streams(const std::string &terminal, const std::string &log, const int out[2], const int err[2]) {
+    if (!terminal.empty()) {
+        setsid();  // the terminal becomes the child's own, as a login shell's would
+        int fd = open(terminal.c_str(), O_RDWR);
+        for (int std_fd = 0; std_fd <= 2; ++std_fd) dup2(fd, std_fd);
+        return;
+    }
+    dup2(open("/dev/null", O_RDONLY), 0);
+    const int logged = log.empty() ? -1 : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    dup2(logged >= 0 ? logged : out[1], 1);
+    dup2(logged >= 0 ? logged : err[1], 2);
+}
+
+// In the child: the rest of its surroundings, then the program itself.
+[[noreturn]] void run_child(const std::string &program, const std::string &directory, const Surroundings &surroundings) {
+    // Nothing else open: a process that the game leaves running (Wine's
+    // services do) must not hold the pipes open after the game ends.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    for (int fd : surroundings.closed) close(fd);
+    // As a shell starts it: a test program that ignores SIGPIPE must not hand that on.
+    signal(SIGPIPE, SIG_DFL);
+    if (surroundings.ends_with_the_test) prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (surroundings.address_space_mib > 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    const passwd *user = surroundings.user;
+    if (user != nullptr && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
+    take_the_environment_at_start(surroundings.set, surroundings.unset);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const std::string &argument : surroundings.arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string &program, const std::string &directory,
@@ -71,45 +111,21 @@ ChildProcess::ChildProcess(const std::string &program, const std::string &direct
                            const std::vector<std::string> &unset)
     : ChildProcess(program, directory, surroundings_with(set, unset)) {}
 
-ChildProcess::ChildProcess(const std::string &program, const std::string &directory, const Surroundings &surroundings) {
+ChildProcess::ChildProcess(const std::string &program, const std::string &directory, const Surroundings &surroundings)
+    : stop_signal_(surroundings.stop_signal) {
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     std::string terminal;
-    if (surroundings.on_a_terminal) {
-        terminal = open_terminal();
-    } else if (pipe(out) != 0 || pipe(err) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
+    const bool piped = !surroundings.on_a_terminal && surroundings.log.empty();
+    if (surroundings.on_a_terminal) terminal = open_terminal();
+    if (piped && (pipe(out) != 0 || pipe(err) != 0)) throw std::runtime_error("pipe failed");
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
-        if (!terminal.empty()) {
-            setsid();  // the terminal becomes the child's own, as a login shell's would
-            int fd = open(terminal.c_str(), O_RDWR);
-            for (int std_fd = 0; std_fd <= 2; ++std_fd) dup2(fd, std_fd);
-        } else {
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-        }
-        // Nothing else open: a process that the game leaves running (Wine's
-        // services do) must not hold the pipes open after the game ends.
-        for (int fd = 3; fd < 1024; ++fd) close(fd);
-        for (int fd : surroundings.closed) close(fd);
-        // As a shell starts it: a test program that ignores SIGPIPE must not
-        // hand the game that disposition, which the game must set itself.
-        signal(SIGPIPE, SIG_DFL);
-        if (surroundings.address_space_mib > 0) {
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(surroundings.address_space_mib) << 20;
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        take_the_environment_at_start(surroundings.set, surroundings.unset);
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
+        connect_standard_streams(terminal, surroundings.log, out, err);
+        run_child(program, directory, surroundings);
     }
-    if (terminal.empty()) {
+    if (piped) {
         close(out[1]);
         close(err[1]);
         stdout_fd_ = out[0];
@@ -142,7 +158,15 @@ termios ChildProcess::terminal_settings() const {
     return settings;
 }
 
+void ChildProcess::stop() {
+    if (!exited_ && pid_ > 0) {
+        kill(pid_, stop_signal_);
+        wait_for_exit(60000);
+    }
+}
+
 ChildProcess::~ChildProcess() {
+    stop();
     if (!exited_ && pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -198,13 +222,21 @@ bool ChildProcess::wait_for_cpu_time(int cpu_ms, int timeout_ms) {
     return ::wait_for_cpu_time(pid_, cpu_ms, timeout_ms, [this](int wait_ms) { return wait_for_exit(wait_ms) == -1; });
 }
 
-bool ChildProcess::wait_for_stderr(const std::string &text, int timeout_ms) {
+bool ChildProcess::wait_for_output(const std::string &output, const std::string &text, int timeout_ms) {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (stderr_.find(text) == std::string::npos) {
+    while (output.find(text) == std::string::npos) {
         if (milliseconds_left(deadline) == 0) return false;
         read_available(std::min(milliseconds_left(deadline), 20));
     }
     return true;
+}
+
+bool ChildProcess::wait_for_stderr(const std::string &text, int timeout_ms) {
+    return wait_for_output(stderr_, text, timeout_ms);
+}
+
+bool ChildProcess::wait_for_stdout(const std::string &text, int timeout_ms) {
+    return wait_for_output(stdout_, text, timeout_ms);
 }
 
 std::string make_temporary_directory() {

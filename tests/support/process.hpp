@@ -1,6 +1,9 @@
-// Runs the real game binary as a child process and watches what it prints.
+// The one launcher of the programs the tests start: the real game, and the
+// servers, compositors and tools it is played with; it watches what they print.
 #pragma once
 
+#include <pwd.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -19,6 +22,11 @@ struct Surroundings {
     std::vector<int> closed;     // standard descriptors closed when it starts
     bool output_unread = false;  // its standard output a pipe whose reader is gone
     long address_space_mib = 0;  // a limit on its address space (ulimit -v), or 0 for none
+    std::vector<std::string> arguments;  // after the program's name, which is looked for on PATH unless a path
+    std::string log;                     // its output appended to this file, not read here
+    const passwd *user = nullptr;        // the user it runs as, or this program's
+    bool ends_with_the_test = false;     // sent SIGTERM if the test program dies first
+    int stop_signal = SIGKILL;           // what ends it, if it still runs, when it is let go
 };
 
 // A program (the real game, most often) running as a child of the test, its
@@ -43,8 +51,12 @@ public:
     // has used that much has been running its passes. False if it ended first.
     bool wait_for_cpu_time(int cpu_ms, int timeout_ms);
 
-    // Reads the child's standard error until it holds `text`, up to `timeout_ms`; true if it does.
+    // Reads the child's standard error (or output) until it holds `text`, up to `timeout_ms`; true if it does.
     bool wait_for_stderr(const std::string &text, int timeout_ms);
+    bool wait_for_stdout(const std::string &text, int timeout_ms);
+
+    // Ends the child with its stop signal if it still runs, and waits for it.
+    void stop();
 
     // Everything it wrote so far to its standard output (or to its terminal),
     // and to its standard error (when that is a pipe of its own).
@@ -60,7 +72,9 @@ public:
 private:
     std::string open_terminal();
     void read_available(int timeout_ms);
+    bool wait_for_output(const std::string &output, const std::string &text, int timeout_ms);
     pid_t pid_ = -1;
+    int stop_signal_ = SIGKILL;
     int stdout_fd_ = -1;
     int stderr_fd_ = -1;
     int terminal_ = -1;

@@ -5,7 +5,8 @@
 // pixel for pixel: the largest whole multiple of 640x480 that the screen
 // holds, in crisp blocks. A program unaware of it would be stretched by the
 // DPI and smoothed, which Wine does from version 10 on.
-#include "e2e/x_session.hpp"
+#include "e2e/game_under_test.hpp"
+#include "e2e/game_window.hpp"
 
 #include "game/game.hpp"
 

@@ -3,7 +3,8 @@
 // display. SDL's start-up code on Windows sends the standard streams to
 // stdout.txt and stderr.txt beside the program, so that is where the game's
 // reasons are read.
-#include "e2e/x_session.hpp"
+#include "e2e/game_under_test.hpp"
+#include "e2e/game_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,13 @@ const uint32_t painted_over = 0xFFFFFF;
 class WindowsStartUp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (game_is_packed() && game_under_test_missing().empty()) screen = new GameScreen();
+        if (game_is_packed() && game_under_test_missing().empty()) screen.start();
     }
-    static void TearDownTestSuite() {
-        delete screen;
-        screen = nullptr;
-    }
+    static void TearDownTestSuite() { screen.stop(); }
     void SetUp() override {
         if (!game_is_packed()) GTEST_SKIP() << "plays the Windows build only: PLUM_GAME_ZIP names none";
         if (std::string missing = game_under_test_missing(); !missing.empty()) GTEST_SKIP() << missing;
-        ASSERT_EQ(screen->error, "") << "the X server or the window manager did not start";
+        ASSERT_NE(screen.get(), nullptr) << "the X server or the window manager did not start: " << screen.error();
         unpacked = make_temporary_directory();
         folder = game_folder(unpacked);
     }
@@ -78,7 +76,7 @@ protected:
     // say `why` in stderr.txt, to draw its frames with no text (all its black
     // fill), to read keys, and to end with status 0 when Escape is released.
     void expect_play_without_text(const std::string &why) {
-        GameWindow window(*screen->server, folder, game_program());
+        GameWindow window(screen.get()->server, folder, game_program());
         ASSERT_TRUE(wait_for_file_text(folder + "/stderr.txt", why, appear_ms)) << file_text(folder + "/stderr.txt");
         window.key("space");
         EXPECT_TRUE(window.wait_until(all_black, appear_ms))
@@ -95,12 +93,12 @@ protected:
         EXPECT_EQ(file_text(folder + "/stdout.txt"), "") << "start-up itself went well";
     }
 
-    static GameScreen *screen;
+    static SuiteResource<GameScreen> screen;
     std::string unpacked;
     std::string folder;
 };
 
-GameScreen *WindowsStartUp::screen = nullptr;
+SuiteResource<GameScreen> WindowsStartUp::screen;
 
 TEST_F(WindowsStartUp, NoFontPlaysWithoutTextAndSaysWhyInStderrTxt) {
     std::filesystem::remove(folder + "/bigfont.bmp");

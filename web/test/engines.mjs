@@ -16,12 +16,14 @@
 // of its own, through selenium-webdriver; it has no BiDi, so the page's
 // console is read through the page itself (the server adds a recorder).
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, readdirSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchChromium, pageInWindow, watchPage, appearMs, pollMs, pause, numLockOff } from "./harness.mjs";
 
+const here = dirname(fileURLToPath(import.meta.url));
 export const engineNames = ["chromium", "firefox", "webkit"];
 const firefoxPath = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 const webkitDriverPath = process.env.WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
@@ -203,29 +205,21 @@ async function withinMs(promise, timeoutMs, what) {
   }
 }
 
-// An Xvfb on a display no other X server holds, told by the lock files X servers keep.
-// It is ours once its lock file names it: a socket alone may be another's,
-// started on the same display a moment before (two suites side by side).
-// It never resets: one that resets when its last client leaves (a page's
-// browser, closed) refuses a browser that connects meanwhile, and
-// WebKitWebDriver then waits for ever for a browser that never came.
+// An Xvfb, started by tools/xvfb.sh as every test's X server is (a display
+// of its own, never reset), which prints the display once it takes clients
+// and stops the server when it is stopped.
 async function startXvfb() {
-  for (let display = 140; display < 400; ++display) {
-    if (existsSync(`/tmp/.X${display}-lock`) || existsSync(`/tmp/.X11-unix/X${display}`)) continue;
-    const xvfb = spawn("Xvfb", [`:${display}`, "-screen", "0", "2600x1500x24", "-noreset", "-nolisten", "tcp"], { stdio: "ignore" });
-    const ended = () => xvfb.exitCode !== null || xvfb.signalCode !== null;
-    const holder = () => Number(readFileSync(`/tmp/.X${display}-lock`, "utf8").trim());
-    try {
-      await until(async () => ended() || (holder() === xvfb.pid && existsSync(`/tmp/.X11-unix/X${display}`)),
-                  `Xvfb on :${display}`);
-    } catch (failure) {
-      xvfb.kill();
-      throw failure;
-    }
-    if (ended()) continue;  // another took the display first
-    return { display: `:${display}`, stop: () => xvfb.kill() };
+  const xvfb = spawn(join(here, "../../tools/xvfb.sh"), ["2600x1500x24"], { stdio: ["ignore", "pipe", "inherit"] });
+  let printed = "";
+  xvfb.stdout.on("data", (chunk) => { printed += chunk; });
+  try {
+    await until(async () => printed.includes("\n") || xvfb.exitCode !== null, "Xvfb");
+  } catch (failure) {
+    xvfb.kill();
+    throw failure;
   }
-  throw new Error("no free X display");
+  if (!printed.includes("\n")) throw new Error("tools/xvfb.sh started no Xvfb");
+  return { display: printed.trim(), stop: () => xvfb.kill() };
 }
 
 // What the page says on its console or throws, recorded by the page itself

@@ -1,44 +1,22 @@
-#include "x_session.hpp"
+#include "game_window.hpp"
+
+#include "support/process.hpp"
 
 #include "game/game.hpp"
 #include "game/machine.hpp"
 
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/Xutil.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <vector>
-
-// The build names the packed game a test program plays in PLUM_GAME_ZIP (the
-// Windows build's zip) and PLUM_GAME_LAUNCHER (what starts it under Wine);
-// both are empty for a program that plays the binary built here.
 
 namespace {
-
-// Opens a client connection to the server, for the few things xdotool does not do.
-Display *open_display(const std::string &name) {
-    Display *display = XOpenDisplay(name.c_str());
-    if (display == nullptr) throw std::runtime_error("cannot open display " + name);
-    return display;
-}
 
 // Set by note_x_error when a request fails; Xlib's own handler would end the test.
 bool x_error_seen = false;
@@ -75,17 +53,6 @@ std::pair<int, int> top_right_on_root(Display *display, Window window, int width
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), width_px, 0, &x, &y, &child);
     return {x, y};
-}
-
-// Whether a client of the server manages its windows: one has asked the root
-// window for the requests that place them. (Asking for them here to see
-// whether that fails would make a window manager starting meanwhile give up.)
-bool window_manager_runs(const std::string &display_name) {
-    Display *display = open_display(display_name);
-    XWindowAttributes root{};
-    XGetWindowAttributes(display, DefaultRootWindow(display), &root);
-    XCloseDisplay(display);
-    return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 // A channel of `pixel` under `mask`, scaled to 0-255, rounded.
@@ -146,257 +113,6 @@ unsigned long find_game_window(const std::string &display, int timeout_ms, const
         }
     }
     return 0;
-}
-
-WindowManager::WindowManager(const XServer &server) : home_(make_temporary_directory()) {
-    // Windows go where there is room, at once: twm would otherwise wait for
-    // a click to place each one, and hold the whole server while it does.
-    std::ofstream(home_ + "/.twmrc") << "RandomPlacement\nNoGrabServer\n";
-    std::string twm = capture_command("command -v twm");
-    twm.erase(twm.find_last_not_of('\n') + 1);
-    // In the C locale: in a UTF-8 one twm's title font is a font set that the
-    // X server's fonts (xfonts-base) do not cover, and twm ends at once.
-    process_ = std::make_unique<ChildProcess>(twm, home_,
-        std::vector<std::pair<std::string, std::string>>{{"DISPLAY", server.display()}, {"HOME", home_}, {"LC_ALL", "C"}});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(appear_ms);
-    while (!window_manager_runs(server.display())) {
-        if (process_->wait_for_exit(0) != -1) throw std::runtime_error("twm ended: " + process_->stderr_text());
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("twm never managed the screen");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not up yet
-    }
-}
-
-WindowManager::~WindowManager() {
-    process_.reset();
-    std::filesystem::remove_all(home_);
-}
-
-GameScreen::GameScreen() {
-    try {
-        if (!game_is_packed()) {
-            server = std::make_unique<XServer>();
-            return;
-        }
-        server = std::make_unique<XServer>(800, 600);
-        window_manager = std::make_unique<WindowManager>(*server);
-    } catch (const std::exception &failure) {
-        error = failure.what();
-    }
-}
-
-bool game_is_packed() { return PLUM_GAME_ZIP[0] != '\0'; }
-
-std::string game_under_test_missing() {
-    if (!game_is_packed()) return "";
-    const std::string zip = PLUM_GAME_ZIP;
-    if (!std::filesystem::exists(zip)) return "no Windows build at " + zip + " (tools/build_windows.sh makes it)";
-    for (const char *tool : {"wine", "unzip", "twm"}) {
-        if (!on_path(tool)) return std::string(tool) + " is missing (Debian: wine wine64 unzip twm; tools/build_windows.sh installs them)";
-    }
-    return "";
-}
-
-std::string game_folder(const std::string &empty_folder) {
-    if (!game_is_packed()) return GAME_DIRECTORY;
-    capture_command("unzip -q '" + std::string(PLUM_GAME_ZIP) + "' -d '" + empty_folder + "'");
-    // The zip holds one folder, and the game in it.
-    for (const auto &entry : std::filesystem::directory_iterator(empty_folder)) return entry.path().string();
-    throw std::runtime_error("the zip holds nothing");
-}
-
-std::string game_program() {
-    return game_is_packed() ? PLUM_GAME_LAUNCHER : GAME_BINARY;
-}
-
-std::string run_on_display(const std::string &display, const std::string &command) {
-    return capture_command("DISPLAY=" + display + " " + command);
-}
-
-namespace {
-
-// Whether the Xvfb of `pid` holds display `number`: its lock file names it,
-// and it listens on the display's socket.
-bool holds_display(pid_t pid, int number) {
-    const std::string lock = file_text("/tmp/.X" + std::to_string(number) + "-lock");
-    const bool ours = lock.find_first_not_of(' ') != std::string::npos &&
-                      std::stol(lock.substr(lock.find_first_not_of(' '))) == pid;
-    return ours && std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
-
-// Whether any X server may hold display `number`: a lock file or a socket says so.
-bool display_taken(int number) {
-    return std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
-}
-
-}  // namespace
-
-// The display is named, never left to the server (-displayfd): a server keeps
-// its lock file only on a display it was given, and Weston's Xwayland takes a
-// display with no lock file for a free one. Another test that tries the same
-// display first makes this one's server end at once, and the next is tried.
-XServer::XServer(int width_px, int height_px, int depth) {
-    // Depth 24 keeps the game's colours exact; -noreset keeps the server up between clients.
-    const std::string size = std::to_string(width_px) + "x" + std::to_string(height_px) + "x" + std::to_string(depth);
-    for (int number = 100; number < 400; ++number) {
-        if (display_taken(number)) continue;
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            const std::string name = ":" + std::to_string(number);
-            execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", size.c_str(), "-noreset", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool ended = false;
-        while (!(ended = waitpid(pid_, nullptr, WNOHANG) == pid_) && std::chrono::steady_clock::now() < deadline) {
-            if (holds_display(pid_, number)) {
-                display_ = ":" + std::to_string(number);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polled: not listening yet
-        }
-        if (!ended) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_ = -1;
-    throw std::runtime_error("Xvfb did not start on any display from :100 to :399");
-}
-
-XServer::~XServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
-
-std::vector<unsigned long> XServer::top_level_windows() const {
-    Display *display = open_display(display_);
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    std::vector<unsigned long> windows;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        windows.assign(children, children + count);
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return windows;
-}
-
-namespace {
-
-// Weston's own words in its log once its X display takes connections;
-// Xwayland itself starts when the first X client connects.
-const char x_display_line[] = "xserver listening on display ";
-
-// In the child: Weston's headless compositor on one output, with Xwayland,
-// in runtime folder `runtime_directory` and nothing of this session's displays.
-[[noreturn]] void run_weston(const std::string &runtime_directory, const std::string &socket, int width_px,
-                             int height_px) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies takes its compositor with it
-    int output = open((runtime_directory + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(output, 1);
-    dup2(output, 2);
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("WAYLAND_SOCKET");
-    setenv("XDG_RUNTIME_DIR", runtime_directory.c_str(), 1);
-    const std::string options[] = {"--width=" + std::to_string(width_px), "--height=" + std::to_string(height_px),
-                                   "--socket=" + socket, "--log=" + runtime_directory + "/weston.log"};
-    execlp("weston", "weston", "--backend=headless-backend.so", "--use-pixman", options[0].c_str(), options[1].c_str(),
-           options[2].c_str(), "--shell=desktop-shell.so", "--xwayland", "--no-config", "--idle-time=0",
-           options[3].c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-}
-
-}  // namespace
-
-std::string WaylandDesktop::missing_programs() {
-    std::string missing;
-    if (!on_path("weston")) missing = "weston (Debian: weston)";
-    if (!on_path("Xwayland")) missing += (missing.empty() ? "" : ", ") + std::string("Xwayland (Debian: xwayland)");
-    return missing;
-}
-
-WaylandDesktop::WaylandDesktop(int width_px, int height_px) {
-    // mkdtemp makes the folder 0700, as Wayland asks of XDG_RUNTIME_DIR.
-    runtime_directory_ = make_temporary_directory();
-    socket_ = "plum-wayland-" + std::to_string(getpid());
-    pid_ = fork();
-    if (pid_ == 0) run_weston(runtime_directory_, socket_, width_px, height_px);
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    wait_for_compositor(20000);
-    wait_for_x_display(20000);
-}
-
-// Waits until Weston's log names the X display it offers.
-void WaylandDesktop::wait_for_compositor(int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        std::string text = compositor_log();
-        size_t at = text.find(x_display_line);
-        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-            std::string rest = text.substr(at + sizeof x_display_line - 1);
-            display_ = rest.substr(0, rest.find_first_of(" \n"));
-            return;
-        }
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            throw std::runtime_error("weston ended as it started:\n" + text + file_text(runtime_directory_ + "/output.txt"));
-        }
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("weston never offered an X display:\n" + text);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look at its log
-    }
-}
-
-std::string WaylandDesktop::compositor_log() const { return file_text(runtime_directory_ + "/weston.log"); }
-
-// Waits until Xwayland answers on the display and Weston's X window manager
-// has taken the screen, which it says on the root window: a window mapped
-// before that would get no frame.
-void WaylandDesktop::wait_for_x_display(int timeout_ms) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        Display *display = XOpenDisplay(display_.c_str());
-        bool managed = false;
-        if (display != nullptr) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, left = 0;
-            unsigned char *value = nullptr;
-            XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
-                               0, 1, False, XA_WINDOW, &type, &format, &count, &left, &value);
-            managed = count == 1;
-            if (value != nullptr) XFree(value);
-            XCloseDisplay(display);
-        }
-        if (managed) return;
-        if (std::chrono::steady_clock::now() > deadline) {
-            throw std::runtime_error("no window manager on Xwayland's display " + display_ + ":\n" + compositor_log() +
-                                     file_text(runtime_directory_ + "/output.txt"));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the next look
-    }
-}
-
-WaylandDesktop::~WaylandDesktop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);  // Weston stops its Xwayland and removes its sockets
-        waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_directory_, ignored);
-}
-
-std::vector<std::pair<std::string, std::string>> WaylandDesktop::session_environment() const {
-    return {{"WAYLAND_DISPLAY", socket_}, {"XDG_RUNTIME_DIR", runtime_directory_}};
 }
 
 GameWindow::GameWindow(const XDisplay &server, const std::string &directory, const std::string &program,

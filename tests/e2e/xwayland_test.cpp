@@ -6,7 +6,8 @@
 // compatibility layer scales the picture itself, and on the classic library
 // the game does.
 #include "bursts.hpp"
-#include "x_session.hpp"
+#include "game_window.hpp"
+#include "weston_desktop.hpp"
 
 #include "game/game.hpp"
 #include "support/digits.hpp"
