@@ -179,16 +179,7 @@ bool poll_windows(Display *display, int timeout_ms, Condition done) {
     return false;
 }
 
-// The bytes of the 32-pixel band at picture row `y`, at the window's `scale`.
-std::string band(Display *display, Window window, int y, int scale) {
-    XImage *image = XGetImage(display, window, 0, y * scale, screen_width_px * scale, cell_px * scale, AllPlanes, ZPixmap);
-    if (image == nullptr) return "";
-    std::string bytes(image->data, static_cast<size_t>(image->bytes_per_line) * image->height);
-    XDestroyImage(image);
-    return bytes;
-}
-
-// Whether the 32-bit pixel at byte `at` of a band is other than black. Its
+// Whether the 32-bit pixel at byte `at` of a window's row is other than black. Its
 // fourth byte is no colour at depth 24, and the classic library leaves the
 // game's opaque alpha there.
 bool lit_at(const std::string &bytes, size_t at) {
@@ -209,8 +200,8 @@ std::string middle_row(Display *display, Window window, int y, int scale) {
     return bytes;
 }
 
-// Whether the band holds anything but black.
-bool band_shows_something(const std::string &bytes) {
+// Whether the row holds anything but black.
+bool row_shows_something(const std::string &bytes) {
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         if (lit_at(bytes, at)) return true;
     }
@@ -231,16 +222,6 @@ void press(Display *display, KeySym symbol) {
     XSync(display, False);
 }
 
-// Polls the band until `done` holds; false after `timeout_ms`.
-template <class Condition>
-bool poll_band(Display *display, Window window, int y, int scale, int timeout_ms, Condition done) {
-    Clock::time_point start = Clock::now();
-    while (ms_since(start) < timeout_ms) {
-        if (done(band(display, window, y, scale))) return true;
-    }
-    return false;
-}
-
 // Polls the middle row of a band until `done` holds; false after `timeout_ms`.
 template <class Condition>
 bool poll_middle_row(Display *display, Window window, int y, int scale, int timeout_ms, Condition done) {
@@ -257,14 +238,14 @@ bool poll_middle_row(Display *display, Window window, int y, int scale, int time
 // arrive.) Whether that worked; what went wrong is said on standard error.
 bool start_a_blocked_game(Display *display, Window window, int scale, const std::string &name) {
     press(display, XK_space);
-    if (!poll_band(display, window, 200, scale, 5000, band_shows_something)) {
+    if (!poll_middle_row(display, window, 200, scale, 5000, row_shows_something)) {
         std::fprintf(stderr, "%s: space did not start a game\n", name.c_str());
         return false;
     }
     for (KeySym digit = XK_0; digit <= XK_9; ++digit) {
-        if (!poll_band(display, window, 240, scale, 5000, band_shows_something)) break;
+        if (!poll_middle_row(display, window, 240, scale, 5000, row_shows_something)) break;
         press(display, digit);
-        if (poll_band(display, window, 320, scale, 300, band_shows_something)) return true;
+        if (poll_middle_row(display, window, 320, scale, 300, row_shows_something)) return true;
     }
     std::fprintf(stderr, "%s: no digit stayed typed\n", name.c_str());
     return false;
