@@ -5,12 +5,12 @@
 # the game ends through its own exit path. Any memcheck error, any other
 # ending, or a step that does not come in time fails the test, and the
 # memcheck log is shown whenever it fails.
-#   valgrind_run.sh GAME_BINARY BUILD_FOLDER READ_SCREEN SUPPRESSIONS
+#   valgrind_run.sh GAME_BINARY BUILD_FOLDER READ_SCREEN MEMCHECK_COMMAND...
 set -uo pipefail
 binary=$1
 folder=$2
 read_screen=$3
-suppressions=$4
+shift 3
 . "$(dirname "$0")/../tools/poll.sh"
 . "$(dirname "$0")/../tools/x_display.sh"
 work=$(mktemp -d)
@@ -58,10 +58,7 @@ start_xvfb 640x480x24 || fail "Xvfb did not start: $(cat "$xvfb_log")"
 display=$xvfb_display
 
 cd "$folder"
-# The symbols of libraries unloaded before the exit are kept (the
-# compatibility layer unloads SDL2), so that the suppressions can tell whose a block is.
-DISPLAY=$display SDL_VIDEODRIVER=x11 valgrind --error-exitcode=99 --leak-check=full --keep-debuginfo=yes \
-    --errors-for-leak-kinds=definite --suppressions="$suppressions" --log-file="$work/memcheck.log" "$binary" &
+DISPLAY=$display SDL_VIDEODRIVER=x11 "$@" --log-file="$work/memcheck.log" "$binary" &
 game_pid=$!
 wait_for "the game's window" 120 find_window
 # With no window manager a classic SDL 1.2 window gets keys only while it has the focus or the pointer.
