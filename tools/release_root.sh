@@ -196,8 +196,8 @@ clone_tree() {
     git init --quiet "$root$clone"
     git -C "$root$clone" fetch --quiet "$source_tree" HEAD
     git -C "$root$clone" checkout --quiet --detach FETCH_HEAD
-    [ -z "$contributor" ] || in_root chown -R "$contributor:" "$clone"
     echo "== cloned $(git -C "$root$clone" log -1 --format='%h %s') into $root$clone"
+    [ -z "$contributor" ] || in_root chown -R "$contributor:" "$clone"
 }
 
 game_running() {
