@@ -188,6 +188,8 @@ add_contributor() {
     chmod 0700 "$root/home/$contributor"
     echo "$contributor ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/plum-contributor"
     chmod 0440 "$root/etc/sudoers.d/plum-contributor"
+    # sudo looks up the machine's name, which an installed Debian's /etc/hosts has.
+    grep -qw "$(hostname)" "$root/etc/hosts" 2>/dev/null || echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 }
 
 # A fresh clone of the committed HEAD of this checkout (the uncommitted changes stay out).
