@@ -10,10 +10,9 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/support/skip.sh"
-if [ "${PLUM_SUDO_TESTS:-}" != 1 ]; then
-    skip_test "it makes two users and a sudo rule on this machine; as root, PLUM_SUDO_TESTS=1 ctest -L sudo"
-fi
-[ "$(id -u)" -eq 0 ] || skip_test "making users needs root"
+run_it="as root, in the build folder: PLUM_SUDO_TESTS=1 ctest -L sudo"
+[ "${PLUM_SUDO_TESTS:-}" = 1 ] || skip_test "it makes two users and a sudo rule on this machine, when asked: $run_it"
+[ "$(id -u)" -eq 0 ] || skip_test "making users needs root: $run_it"
 for tool in sudo:sudo useradd:passwd chpasswd:passwd script:bsdutils setsid:util-linux pgrep:procps; do
     command -v "${tool%%:*}" >/dev/null || skip_test "it needs ${tool%%:*} (Debian: ${tool#*:})"
 done
