@@ -27,7 +27,7 @@ if may_change_system; then
     system_tests_built=ON
     if [ "$(id -u)" -eq 0 ] || [ "${PLUM_SYSTEM_TESTS:-}" = 1 ]; then
         system_tests=1
-        root_access_now "The test of the .deb installs it system-wide through sudo, which asks for your password:" || true
+        root_access_now "sudo asks for your password, for the test that installs the game's .deb system-wide:" || true
     fi
 fi
 jobs=$(nproc 2>/dev/null || echo 2)

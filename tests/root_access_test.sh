@@ -121,7 +121,7 @@ check_told_the_command() {
 # The user sudo asks, in a terminal: the line that says why, then one prompt;
 # the password typed, sudo lets them in, refuses apt-get, and the install fails.
 check_asked_once() {
-    local case="$asked with terminal" why="through sudo, which asks for your password:"
+    local case="$asked with terminal" why="sudo asks for your password, to install the missing Debian packages as root"
     start_install "$asked" terminal
     if wait_for_output 30 "password for $asked"; then
         printf '%s\n' "$password" >&3

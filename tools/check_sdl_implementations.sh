@@ -41,7 +41,7 @@ implementations_in_order() {
     esac
 }
 
-root_access_now "It swaps the SDL 1.2 packages as root, through sudo, which asks for your password:" ||
+root_access_now "sudo asks for your password, to swap the SDL 1.2 packages as root:" ||
     { echo "$0 swaps packages as root: $(why_not_as_root)" >&2; exit 1; }
 had=$(installed_sdl_implementation)
 echo "== installed at the start: $had"

@@ -47,7 +47,7 @@ root_access_now() {
     password) has_terminal || return 1 ;;
     *) return 1 ;;
     esac
-    echo "$1"
+    echo "$1" | fold -s -w 100
     sudo -v
 }
 
@@ -118,7 +118,7 @@ require_packages() {
         echo "(the SDL 1.2 development files, as libsdl1.2-dev or sdl12-compat, are what the game needs)" >&2
         exit 1
     fi
-    if ! root_access_now "The missing Debian packages are installed as root, through sudo, which asks for your password:"; then
+    if ! root_access_now "sudo asks for your password, to install the missing Debian packages as root (${missing[*]}):"; then
         # The command on one line, whatever its length, to be copied whole.
         echo "Missing Debian packages: ${missing[*]}" | fold -s -w 100 >&2
         echo "They cannot be installed from here ($(why_not_as_root)); as root, run:" >&2
