@@ -6,8 +6,10 @@
 #
 # What it changes on the machine: it installs the missing Debian packages below
 # (apt-get, through sudo when not root), downloads the browser tests' drivers
-# and Lighthouse from npm into web/node_modules (never a browser), and, as root, installs the game's .deb system-wide and
-# removes it again (the test labelled system). PLUM_NO_INSTALL=1 ./test.sh does
+# and Lighthouse from npm into web/node_modules (never a browser), and, as root
+# or once asked with PLUM_SYSTEM_TESTS=1 (through sudo), installs the game's
+# .deb system-wide and removes it again (the test labelled system); without
+# that it skips, saying how to run it. PLUM_NO_INSTALL=1 ./test.sh does
 # none of that: it builds and runs what it can, and the tests that need what
 # is missing, or would change the system, skip and say why.
 set -euo pipefail
@@ -15,10 +17,19 @@ cd "$(dirname "$0")"
 . tools/setup.sh
 # shellcheck disable=SC2046 # lists of package names
 install_test_dependencies $(build_packages) $(test_packages)
-# The .deb's test installs it system-wide: asked for in build/'s run alone (not
-# left in the environment of what runs after), unless the system is to be left alone.
+# The .deb's test installs it system-wide: built unless the system is to be
+# left alone, and run in build/'s run alone (not left in the environment of
+# what runs after) as root, or through sudo once the contributor has said yes
+# with PLUM_SYSTEM_TESTS=1; sudo asks for the password here, if it must.
 system_tests=0
-may_change_system && system_tests=1
+system_tests_built=OFF
+if may_change_system; then
+    system_tests_built=ON
+    if [ "$(id -u)" -eq 0 ] || [ "${PLUM_SYSTEM_TESTS:-}" = 1 ]; then
+        system_tests=1
+        root_access_now "sudo asks for your password, for the test that installs the game's .deb system-wide:" || true
+    fi
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Under CI=true every test must be built and run: a group of tests that the
@@ -136,8 +147,6 @@ print_summary() {
 }
 
 heading "The suite in build/: headless, end-to-end, valgrind, package, browser"
-system_tests_built=OFF
-[ "$system_tests" = 1 ] && system_tests_built=ON
 build_quietly build -DBUILD_TESTING=ON -DPLUM_MAINTAINER_CHECKS=ON -DPLUM_REQUIRE_ALL_TESTS=$require_all \
     -DPLUM_SYSTEM_TESTS=$system_tests_built
 PLUM_SYSTEM_TESTS=$system_tests run_suite build -j "$jobs"

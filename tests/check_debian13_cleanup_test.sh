@@ -21,10 +21,11 @@ shift $(($# > 0))
 only=("$@")
 . "$here/../tools/poll.sh"
 . "$here/support/skip.sh"
+run_it="as root, in the build folder: PLUM_DEBIAN13_CHECK_TESTS=1 ctest -L debian13"
 if [ "${PLUM_DEBIAN13_CHECK_TESTS:-}" != 1 ]; then
-    skip_test "it runs the Debian 13 check as root and mounts the host's folders; set PLUM_DEBIAN13_CHECK_TESTS=1"
+    skip_test "it runs the Debian 13 check as root and mounts the host's folders, when asked: $run_it"
 fi
-[ "$(id -u)" -eq 0 ] || skip_test "the Debian 13 check needs root"
+[ "$(id -u)" -eq 0 ] || skip_test "the Debian 13 check needs root: $run_it"
 cache=$(realpath -m "${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}")
 work=$(mktemp -d /var/tmp/plum-check-cleanup-XXXXXX)
 

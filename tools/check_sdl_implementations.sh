@@ -41,6 +41,8 @@ implementations_in_order() {
     esac
 }
 
+root_access_now "sudo asks for your password, to swap the SDL 1.2 packages as root:" ||
+    { echo "$0 swaps packages as root: $(why_not_as_root)" >&2; exit 1; }
 had=$(installed_sdl_implementation)
 echo "== installed at the start: $had"
 trap 'switch_to "$had"' EXIT

@@ -12,8 +12,12 @@
 #   cache_variable the environment variable that names the cache folder
 #   default_cache  the cache folder otherwise
 #   check_name     the script's name in its messages
+# and may set:
 #   windows_scaling_tests  yes where the release's Wine plays the Windows
 #                  build at Windows's display scaling after ./test.sh (Debian 13)
+#   release_updates 1: the release's updates and security suites too, as an installed system has them
+#   contributor    a user made in the root, with sudo and no password, who
+#                  runs ./play.sh and ./test.sh there (otherwise root does)
 # and then calls check_release with the script's arguments, from the
 # checkout's top folder.
 
@@ -120,6 +124,10 @@ make_root() {
     if [ "$release" = testing ]; then
         echo 'Acquire::Check-Valid-Until "false";' >"$root.partial/etc/apt/apt.conf.d/99plum-lists-past-their-date"
     fi
+    if [ "${release_updates:-}" = 1 ]; then
+        printf 'deb %s %s-updates main\ndeb %s-security %s-security main\n' "$mirror" "$release" "$mirror" "$release" \
+            >"$root.partial/etc/apt/sources.list.d/plum-release-updates.list"
+    fi
     touch "$root.partial/.made"
     remove_folder "$root" || fail "could not delete the unfinished root"
     mv "$root.partial" "$root"
@@ -156,6 +164,36 @@ in_root() {
         LANG=C.UTF-8 TERM="${TERM:-dumb}" ${DISPLAY:+DISPLAY=$DISPLAY} CI="${CI:-}" "$@"
 }
 
+# Runs a command in the root as the contributor, with a plain environment, as after a login.
+as_contributor() {
+    chroot "$root" /usr/sbin/runuser -u "$contributor" -- /usr/bin/env -i HOME="/home/$contributor" \
+        PATH=/usr/local/bin:/usr/bin:/bin:/usr/games LANG=C.UTF-8 TERM="${TERM:-dumb}" ${DISPLAY:+DISPLAY=$DISPLAY} \
+        CI="${CI:-}" "$@"
+}
+
+# Runs command line $1 in the clone: as the contributor where the check has
+# one, who says yes to the tests that install the game system-wide; else as root.
+in_clone() {
+    if [ -n "$contributor" ]; then
+        as_contributor bash -c "cd $clone && PLUM_SYSTEM_TESTS=1 exec $1"
+    else
+        in_root bash -c "cd $clone && exec $1"
+    fi
+}
+
+# The contributor, if the check names one: an ordinary user of the root, in
+# a home of their own that only they may enter, who may use sudo without a password.
+add_contributor() {
+    [ -n "$contributor" ] || return 0
+    in_root id -u "$contributor" >/dev/null 2>&1 || in_root useradd --create-home --shell /bin/bash "$contributor" ||
+        fail "could not make the user $contributor in the root"
+    chmod 0700 "$root/home/$contributor"
+    echo "$contributor ALL=(ALL:ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/plum-contributor"
+    chmod 0440 "$root/etc/sudoers.d/plum-contributor"
+    # sudo looks up the machine's name, which an installed Debian's /etc/hosts has.
+    grep -qw "$(hostname)" "$root/etc/hosts" 2>/dev/null || echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
+}
+
 # A fresh clone of the committed HEAD of this checkout (the uncommitted changes stay out).
 clone_tree() {
     remove_folder "$root$clone" || fail "could not delete the last run's clone"
@@ -163,6 +201,7 @@ clone_tree() {
     git -C "$root$clone" fetch --quiet "$source_tree" HEAD
     git -C "$root$clone" checkout --quiet --detach FETCH_HEAD
     echo "== cloned $(git -C "$root$clone" log -1 --format='%h %s') into $root$clone"
+    [ -z "$contributor" ] || in_root chown -R "$contributor:" "$clone"
 }
 
 game_running() {
@@ -192,7 +231,7 @@ play_in_root() {
     xvfb_log=$work/xvfb.log
     start_xvfb 1024x768x24 || fail "Xvfb did not start"
     display=$xvfb_display
-    (DISPLAY=$display in_root bash -c "cd $clone && exec ./play.sh") >"$work/play.log" 2>&1 &
+    (DISPLAY=$display in_clone ./play.sh) >"$work/play.log" 2>&1 &
     game_pid=$!
     wait_for "the game's window (./play.sh installs and builds first)" 1800 window_drawn
     grep -E '^(Installing|[0-9]+ upgraded|Need to get|After this operation)' "$work/play.log" || true
@@ -248,11 +287,11 @@ test_in_root() {
             fail "could not install dbus-daemon in the root"
         start_desktop_display
         # Waited for in the background, so that an interruption is acted on at once.
-        { DISPLAY=$desktop_display in_root dbus-run-session -- bash -c "cd $clone && exec ./test.sh" 2>&1 |
+        { DISPLAY=$desktop_display in_clone "dbus-run-session -- ./test.sh" 2>&1 |
             tee "$work/test-$way.log"; } &
     else
         echo "== ./test.sh headless, as CI runs it: no DISPLAY, no session bus"
-        { DISPLAY='' in_root bash -c "cd $clone && exec ./test.sh" 2>&1 | tee "$work/test-$way.log"; } &
+        { DISPLAY='' in_clone ./test.sh 2>&1 | tee "$work/test-$way.log"; } &
     fi
     wait $! || status=$?
     [ "$way" = desktop ] && stop_desktop_display
@@ -305,6 +344,7 @@ test_windows_scaling_in_root() {
 prepare_root() {
     make_root
     enter_root
+    add_contributor
     clone_tree
     local also=()
     [ "${windows_scaling_tests:-}" != yes ] || also=("${windows_scaling_packages[@]}")
@@ -334,9 +374,12 @@ check_release() {
     cache=$(realpath -m "${!cache_variable:-$default_cache}")
     root=$cache/root
     mirror=http://deb.debian.org/debian
-    # Inside the root the clone lies under /root, a folder only root may enter, as
-    # many home folders are: the tests must not depend on others reading the checkout.
+    # Inside the root the clone lies in the home of whoever runs the scripts
+    # there, a folder only they may enter, as many home folders are: the tests
+    # must not depend on others reading the checkout.
+    contributor=${contributor:-}
     clone=/root/plumvelderquisbanoth
+    [ -z "$contributor" ] || clone=/home/$contributor/plumvelderquisbanoth
     # Xvfb, xdotool and xwd run on this host; the window lives in the root's game.
     require_packages debootstrap xvfb xdotool x11-apps imagemagick
     xvfb_pid=
@@ -353,7 +396,8 @@ check_release() {
     fi
     make_root
     enter_root
-    echo "== $release_title ($(cat "$root/etc/debian_version")) in $root"
+    add_contributor
+    echo "== $release_title ($(cat "$root/etc/debian_version")) in $root${contributor:+, as the user $contributor (sudo without a password)}"
     clone_tree
     play_in_root
     local status=0

@@ -2,9 +2,66 @@
 # missing Debian packages, building, and copying the sources.
 # Sourced, not run; expects to be in the repository's top folder.
 
-# Runs a command as root: directly when we are root, through sudo otherwise.
+# Runs a command as root: directly when we are root, through sudo otherwise;
+# never waits for a password (root_access_now asks for one beforehand).
 as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
+}
+
+# How this user may run commands as root, asking for no password: root (is
+# root), sudo (without a password now), password (sudo once the password is
+# typed) or none (no sudo, or sudo will not let this user in).
+root_access() {
+    if [ "$(id -u)" -eq 0 ]; then
+        echo root
+    elif ! command -v sudo >/dev/null 2>&1; then
+        echo none
+    elif sudo -n true 2>/dev/null; then
+        echo sudo
+    elif sudo_refuses_user; then
+        echo none
+    else
+        echo password
+    fi
+}
+
+# Whether sudo refuses this user whatever the password: told to check
+# without asking (-n -v), it says so, where to a user it would let in it
+# says that a password is required.
+sudo_refuses_user() {
+    local said
+    said=$(LC_ALL=C sudo -n -v 2>&1) || true
+    [[ $said == *"may not run sudo"* ]]
+}
+
+# Whether there is a terminal for sudo to ask for a password on.
+has_terminal() {
+    { : </dev/tty; } 2>/dev/null
+}
+
+# Whether commands may now run as root without a prompt; where sudo wants
+# the password and there is a terminal, it prints $1 (why) and sudo asks once.
+root_access_now() {
+    case $(root_access) in
+    root | sudo) return 0 ;;
+    password) has_terminal || return 1 ;;
+    *) return 1 ;;
+    esac
+    echo "$1" | fold -s -w 100
+    sudo -v
+}
+
+# Why commands cannot run as root here, after root_access_now has failed.
+why_not_as_root() {
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "there is no sudo"
+    elif [ "$(root_access)" = none ]; then
+        echo "sudo does not let $(id -un) run commands as root"
+    elif has_terminal; then
+        echo "sudo did not take the password"
+    else
+        echo "sudo wants $(id -un)'s password, and there is no terminal to type it in"
+    fi
 }
 
 # Runs apt-get as root, asking nothing (through env, since sudo clears the
@@ -61,14 +118,15 @@ require_packages() {
         echo "(the SDL 1.2 development files, as libsdl1.2-dev or sdl12-compat, are what the game needs)" >&2
         exit 1
     fi
-    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
-        echo "Missing Debian packages: ${missing[*]}" >&2
-        echo "There is no sudo to install them with; as root, run:" >&2
+    if ! root_access_now "sudo asks for your password, to install the missing Debian packages as root (${missing[*]}):"; then
+        # The command on one line, whatever its length, to be copied whole.
+        echo "Missing Debian packages: ${missing[*]}" | fold -s -w 100 >&2
+        echo "They cannot be installed from here ($(why_not_as_root)); as root, run:" >&2
         echo "    apt-get install ${missing[*]}" >&2
         echo "and then this script again." >&2
         exit 1
     fi
-    echo "Installing: ${missing[*]}"
+    echo "Installing: ${missing[*]}" | fold -s -w 100
     update_package_lists
     apt_get install -y "${missing[@]}"
 }

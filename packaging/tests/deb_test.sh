@@ -2,24 +2,38 @@
 # Builds the .deb, installs it on this machine, plays the installed command
 # under Xvfb from another folder (the end-to-end binary's InstalledGame test),
 # and removes the package again. It changes the system, so it runs only when
-# asked for with PLUM_SYSTEM_TESTS=1 (./test.sh and CI ask); needs root and
-# apt; skipped otherwise.
+# asked for with PLUM_SYSTEM_TESTS=1 (./test.sh asks as root, or when told
+# to), as root or through sudo without a password; otherwise it skips, naming
+# the command that runs it.
 set -euo pipefail
-. "$(dirname "$0")/../../tests/support/skip.sh"
+here=$(dirname "$0")
+. "$here/../../tests/support/skip.sh"
+. "$here/../../tools/setup.sh"
 build=$1
 e2e=$2
+
+# The command that runs this test, for this user.
+command_that_runs_it() {
+    local run="PLUM_SYSTEM_TESTS=1 ctest --test-dir $build -L system"
+    case $(root_access) in
+    root | sudo) echo "$run" ;;
+    password) echo "sudo -v && $run" ;;
+    *) echo "as root, $run" ;;
+    esac
+}
+
 if [ "${PLUM_SYSTEM_TESTS:-}" != 1 ]; then
-    skip_test "installs the .deb system-wide; runs only with PLUM_SYSTEM_TESTS=1 (as ./test.sh runs it)"
+    skip_test "installs the game's .deb system-wide and removes it, when asked: $(command_that_runs_it)"
 fi
-if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    skip_test "installing a package needs root and apt-get"
-fi
+command -v apt-get >/dev/null || skip_test "installing the .deb needs apt-get"
+case $(root_access) in
+root | sudo) ;;
+*) skip_test "installing the .deb needs root ($(why_not_as_root)): $(command_that_runs_it)" ;;
+esac
 # Removing it afterwards would take away a package that was here before.
-if dpkg-query -W -f='${Status}' plumvelderquisbanoth 2>/dev/null | grep -q "install ok installed"; then
+if package_installed plumvelderquisbanoth; then
     skip_test "plumvelderquisbanoth is already installed on this machine, and the test would remove it"
 fi
-# Another apt or dpkg may hold the lock for a while: wait for it rather than fail.
-apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 cd "$build"
 rm -f plumvelderquisbanoth_*.deb
 cpack -G DEB >/dev/null

@@ -30,11 +30,12 @@ let server, chrome, profile;
 before(async () => {
   server = await serveSite({ precompressed: false });
   profile = mkdtempSync(join(tmpdir(), "plum-lighthouse-"));
+  // Chromium without its sandbox, as Playwright starts it: the page is our own, and the
+  // sandbox wants a user namespace, which a chroot does not give (and refuses root).
   chrome = await chromeLauncher.launch({
     chromePath, userDataDir: profile,
     chromeFlags: ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync",
-                  ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],  // Chromium refuses to start as root otherwise
+                  "--disable-component-update", "--disable-sync", "--no-sandbox"],
   });
 });
 after(async () => {

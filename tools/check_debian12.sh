@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Plays and tests the game on a plain Debian 12 (bookworm), as a contributor
+# there would: in a minimal root of it made by debootstrap (kept in a cache
+# folder) with Debian's packages only (its updates and security fixes too,
+# and so Debian's own Node.js 18), an ordinary user who may use sudo without
+# a password clones this checkout's committed HEAD and runs ./play.sh, whose
+# window must show the title and quit on Escape, and then ./test.sh each way
+# asked for, saying yes to the test that installs the game's .deb through sudo:
+#   tools/check_debian12.sh [desktop] [headless]
+#   tools/check_debian12.sh prepare    (the root made and its test packages installed, nothing run)
+# The ways are tools/check_debian13.sh's, and so is the rest (both are
+# tools/release_root.sh); PLUM_DEBIAN12_CACHE names the cache folder
+# (default /var/cache/plum-debian12).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/release_root.sh
+release=bookworm
+release_title="Debian 12"
+release_updates=1
+contributor=contributor
+cache_variable=PLUM_DEBIAN12_CACHE
+default_cache=/var/cache/plum-debian12
+check_name=check_debian12
+check_release "$@"
