@@ -16,9 +16,15 @@ cd "$(dirname "$0")/.."
 . tools/release_root.sh
 release=bookworm
 release_title="Debian 12"
-release_updates=1
 contributor=contributor
 cache_variable=PLUM_DEBIAN12_CACHE
 default_cache=/var/cache/plum-debian12
 check_name=check_debian12
+
+# The release's updates and security suites too, as an installed system has them.
+release_root_made() {
+    printf 'deb %s %s-updates main\ndeb %s-security %s-security main\n' "$debian_mirror" "$release" "$debian_mirror" "$release" \
+        >"$1/etc/apt/sources.list.d/plum-release-updates.list"
+}
+
 check_release "$@"

@@ -28,5 +28,46 @@ release_title="Debian 13"
 cache_variable=PLUM_DEBIAN13_CACHE
 default_cache=/var/cache/plum-debian13
 check_name=check_debian13
-windows_scaling_tests=yes
+contributor=
+
+# The Windows zip that tools/build_windows.sh made on this host, and the rules
+# tests built for Windows beside it, which the build's configure asks for.
+windows_build=(build-windows/plumvelderquisbanoth-*-windows-x86_64.zip build-windows-tests/tests/plum_rules_tests.exe)
+# What the root needs to play it under its own Wine, installed as the root is prepared.
+release_test_packages() {
+    echo wine wine64 twm unzip icoutils
+}
+
+# The host's Windows build played under the root's Wine at Windows's display
+# scaling (ctest's label windows-scaling), in clone $2 of root $1 that ./test.sh built:
+# Debian 12's Wine does not stretch programs unaware of display scaling, as
+# Windows does, so there the tests can't tell the manifest's work. Without a
+# Windows build on the host it says so, and fails under CI=true.
+release_tests() {
+    local root=$1 clone=$2 work=$3 file status=0 started_s=$SECONDS
+    for file in "${windows_build[@]}"; do
+        if [ ! -f "$file" ]; then
+            [ "${CI:-}" != true ] || fail "no $file: PLUM_WINDOWS_TESTS=1 tools/build_windows.sh makes it"
+            echo "== no $file here to play under $release_title's Wine (PLUM_WINDOWS_TESTS=1 tools/build_windows.sh makes it)"
+            return 0
+        fi
+        mkdir -p "$root$clone/$(dirname "$file")"
+        cp "$file" "$root$clone/$file"
+    done
+    echo "== the Windows build at Windows's display scaling, under $release_title's Wine"
+    in_root "$root" apt-get -q -y install $(release_test_packages) >"$work/wine-install.log" 2>&1 ||
+        { tail -20 "$work/wine-install.log" >&2; fail "could not install Wine in the root"; }
+    # Waited for in the background, so that an interruption is acted on at once.
+    { in_root "$root" bash -c "cd $clone && cmake -S . -B build >/dev/null && cmake --build build -j \$(nproc) --target plum_wine_scaling_tests >/dev/null &&
+        ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure" 2>&1 | tee "$work/windows-scaling.log"; } &
+    wait $! || status=$?
+    # Counted as ./test.sh counts, for CI's total.
+    local counted
+    counted=$(awk '/^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ {
+        printf "%d passed, %d failed, 0 skipped\n", $NF - $4, $4 }' "$work/windows-scaling.log")
+    echo "${counted:=the tests did not run}"
+    summaries+=("the Windows build at display scaling ($(((SECONDS - started_s + 30) / 60)) min): $counted")
+    return "$status"
+}
+
 check_release "$@"

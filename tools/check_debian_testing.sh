@@ -20,4 +20,13 @@ release_title="Debian testing"
 cache_variable=PLUM_DEBIAN_TESTING_CACHE
 default_cache=/var/cache/plum-debian-testing
 check_name=check_debian_testing
+contributor=
+
+# The archive's lists for a release still in the making are signed for a week
+# at a time, and a mirror may serve them past that: apt in this root, and only
+# here, takes them as they are.
+release_root_made() {
+    echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99plum-lists-past-their-date"
+}
+
 check_release "$@"

@@ -3,7 +3,7 @@
 # mounted under its cache and nothing of its own running, and it must never
 # delete a folder with anything mounted under it: through the bind mounts of
 # the host's /dev and X sockets, that would delete the host's own files.
-#   check_debian13_cleanup_test.sh [CHECK_SCRIPT [CASE...]]
+#   release_root_stopping_test.sh [CHECK_SCRIPT [CASE...]]
 # Each case starts the real check (tools/check_debian13.sh, or CHECK_SCRIPT),
 # waits for the line that begins a stage, and then stops it: with Ctrl-C (an
 # interrupt to its whole process group), with a TERM to the script alone (as
@@ -16,11 +16,12 @@
 # (CI sets it after the check itself has run); otherwise it skips (77).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check=$(realpath "${1:-$here/../tools/check_debian13.sh}")
+check=$(realpath "${1:-$here/check_debian13.sh}")
 shift $(($# > 0))
 only=("$@")
-. "$here/../tools/poll.sh"
-. "$here/support/skip.sh"
+. "$here/poll.sh"
+. "$here/root_mounts.sh"
+. "$here/../tests/support/skip.sh"
 run_it="as root, in the build folder: PLUM_DEBIAN13_CHECK_TESTS=1 ctest -L debian13"
 if [ "${PLUM_DEBIAN13_CHECK_TESTS:-}" != 1 ]; then
     skip_test "it runs the Debian 13 check as root and mounts the host's folders, when asked: $run_it"
@@ -28,11 +29,6 @@ fi
 [ "$(id -u)" -eq 0 ] || skip_test "the Debian 13 check needs root: $run_it"
 cache=$(realpath -m "${PLUM_DEBIAN13_CACHE:-/var/cache/plum-debian13}")
 work=$(mktemp -d /var/tmp/plum-check-cleanup-XXXXXX)
-
-# The mount points at folder $1 or under it, the deepest first.
-mounts_under() {
-    findmnt -rn -o TARGET | awk -v top="$1" '$0 == top || index($0, top "/") == 1' | sort -r
-}
 
 # Whatever a failing case left mounted is unmounted here, so that the host is never left bound.
 cleanup() {
@@ -47,14 +43,6 @@ trap cleanup EXIT
 fail() {
     echo "FAILED: $*"
     exit 1
-}
-
-# The processes whose root is under folder $1.
-processes_in() {
-    local process
-    for process in /proc/[0-9]*; do
-        case $(readlink "$process/root" 2>/dev/null) in "$1" | "$1"/*) echo "${process#/proc/}" ;; esac
-    done
 }
 
 # Whether the check (process $1, logging to $2) has printed line $3; fails if it ended first.
