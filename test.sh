@@ -89,61 +89,20 @@ print_left_out() {
     done
 }
 
-# Prints the skipped tests with their reasons, the failed ones, and the totals;
-# fails if any test failed (or, under CI=true, skipped).
+# Prints the skipped tests with their reasons, the failed ones, and the totals
+# (tools/test_results.sh); fails if any test failed (or, under CI=true,
+# skipped). Where PLUM_RESULTS_FOLDER names a folder (CI's), the results are kept there too.
 print_summary() {
     local results
-    for results in "${suite_results[@]}"; do
-        if has_test_cases "$results"; then
-            cat "$results"
-        else
-            echo "<testcase name=\"(no tests were built in ${results%/Testing/suite-results.xml})\" status=\"fail\">"
-        fi
-    done | awk -v skips_fail="$require_all" '
-        function unescape(s) {
-            gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'"'"'", s)
-            gsub(/&amp;/, "\\&", s)
-            return s
-        }
-        function attribute(line, name,   start, rest) {
-            start = index(line, " " name "=\"")
-            if (start == 0) return ""
-            rest = substr(line, start + length(name) + 3)
-            return unescape(substr(rest, 1, index(rest, "\"") - 1))
-        }
-        # A test is skipped only when it said so (a skip code, GTEST_SKIP); not run for any other reason is a failure.
-        function finish() {
-            if (test == "") return
-            if (status == "run") passed++
-            else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled") && skips_fail != "ON") {
-                skipped++
-                skips = skips "skipped: " test " (" (reason != "" ? reason : message) ")\n"
-            } else if (status == "notrun" && (message ~ /^SKIP_/ || message == "Disabled")) {
-                failed++
-                failures = failures "failed: " test " (skipped, and under CI=true a skip is a failure: " \
-                    (reason != "" ? reason : message) ")\n"
-            } else {
-                failed++
-                failures = failures "failed: " test (message != "" ? " (" message ")" : "") "\n"
-            }
-            test = ""
-        }
-        /<testcase / { finish(); test = attribute($0, "name"); status = attribute($0, "status"); message = ""; reason = ""; next_is_reason = 0 }
-        /<skipped message=/ { message = attribute($0, "message") }
-        /<failure message=/ { message = attribute($0, "message") }
-        test != "" {
-            line = $0
-            sub(/^[ \t]*<system-out>/, "", line)
-            if (next_is_reason && reason == "" && line !~ /^\[  SKIPPED \]/) reason = unescape(line)
-            next_is_reason = line ~ /: Skipped$/
-            if (reason == "" && line ~ /^skipped: /) reason = unescape(substr(line, 10))
-        }
-        END {
-            finish()
-            printf "%s%s", skips, failures
-            printf "%d passed, %d failed, %d skipped\n", passed, failed, skipped
-            exit (failed > 0 ? 1 : 0)
-        }'
+    if [ -n "${PLUM_RESULTS_FOLDER:-}" ]; then
+        mkdir -p "$PLUM_RESULTS_FOLDER"
+        for results in "${suite_results[@]}"; do
+            [ ! -f "$results" ] || cp "$results" "$(mktemp "$PLUM_RESULTS_FOLDER/test-sh-XXXXXX.xml")"
+        done
+    fi
+    local skips_fail=()
+    [ "$require_all" = ON ] && skips_fail=(--skips-fail)
+    tools/test_results.sh "${skips_fail[@]}" "${suite_results[@]}"
 }
 
 heading "The suite in build/: headless, end-to-end, valgrind, package, browser"

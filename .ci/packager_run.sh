@@ -39,32 +39,16 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # ctest reads its number of parallel tests from the environment too.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# The tests ctest's report $1 says were skipped, one a line.
-skipped_tests() {
-    sed -n -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*\*\*\*Skipped.*/\1/p' "$1"
-}
-
-# Whether test $2's output in CTest's log $1 says why it skipped: a line
-# "skipped: REASON" (the scripts), or GoogleTest's "Skipped" followed by one.
-says_why_skipped() {
-    awk -v name="$2" '
-        $0 ~ "^[0-9]+/[0-9]+ Testing: " name "$" { inside = 1; next }
-        inside && /^<end of output>$/ { exit }
-        inside && /^skipped: ./ { found = 1 }
-        inside && after_skip && NF > 0 { found = 1 }
-        inside { after_skip = ($0 ~ /: Skipped$/) }
-        END { exit found ? 0 : 1 }' "$1"
-}
-
 # The packager's command in a fresh copy as user $1, with no network; checks its outcome.
 run_as() {
-    local user=$1 folder=$scratch/$1 status=0 test failures=0
+    local user=$1 folder=$scratch/$1 status=0
     copy_sources "$folder"
     mkdir -p "$folder/.home"
     [ "$user" = root ] || chown -R "$user" "$folder"
     echo "== as $user, no network: $the_command"
-    (cd "$folder" && unshare -n runuser -u "$user" -- env HOME="$folder/.home" bash -c "$the_command") \
-        >"$folder/run.log" 2>&1 || status=$?
+    # Its results are kept as CTest's JUnit file, which tools/test_results.sh reads.
+    (cd "$folder" && unshare -n runuser -u "$user" -- env HOME="$folder/.home" \
+        bash -c "$the_command --output-junit $folder/results.xml") >"$folder/run.log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         echo "it failed (status $status); the end of its output:"
         tail -n 60 "$folder/run.log" | fold -w 100
@@ -76,15 +60,13 @@ run_as() {
         echo "this run had no tests: none were built ($(grep -m1 -o 'GoogleTest not found: the tests are off' \
             "$folder/run.log" || echo 'see its configure output'))"
     fi
-    for test in $(skipped_tests "$folder/run.log"); do
-        if says_why_skipped "$folder/b/Testing/Temporary/LastTest.log" "$test"; then
-            echo "skipped, saying why: $test"
-        else
-            echo "SKIPPED WITHOUT A REASON: $test"
-            failures=$((failures + 1))
-        fi
-    done
-    [ "$failures" -eq 0 ]
+    grep -q '<testcase ' "$folder/results.xml" 2>/dev/null || return 0
+    [ -z "${PLUM_RESULTS_FOLDER:-}" ] || cp "$folder/results.xml" "$PLUM_RESULTS_FOLDER/packager-$user.xml"
+    # Every skip says why: one that gives no reason of its own fails the run.
+    local skips
+    skips=$(tools/test_results.sh "$folder/results.xml" | grep '^skipped: ' || true)
+    [ -z "$skips" ] || echo "$skips"
+    ! grep -q ' (no reason given: ' <<<"$skips"
 }
 
 packages_before=$(dpkg -l)

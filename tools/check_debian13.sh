@@ -44,7 +44,7 @@ release_test_packages() {
 # Windows does, so there the tests can't tell the manifest's work. Without a
 # Windows build on the host it says so, and fails under CI=true.
 release_tests() {
-    local root=$1 clone=$2 work=$3 file status=0 started_s=$SECONDS
+    local root=$1 clone=$2 work=$3 file status=0 started_s=$SECONDS junit=$2/build/Testing/windows-scaling-results.xml
     for file in "${windows_build[@]}"; do
         if [ ! -f "$file" ]; then
             [ "${CI:-}" != true ] || fail "no $file: PLUM_WINDOWS_TESTS=1 tools/build_windows.sh makes it"
@@ -59,14 +59,14 @@ release_tests() {
         { tail -20 "$work/wine-install.log" >&2; fail "could not install Wine in the root"; }
     # Waited for in the background, so that an interruption is acted on at once.
     { in_root "$root" bash -c "cd $clone && cmake -S . -B build >/dev/null && cmake --build build -j \$(nproc) --target plum_wine_scaling_tests >/dev/null &&
-        ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure" 2>&1 | tee "$work/windows-scaling.log"; } &
+        ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure --output-junit $junit" 2>&1 |
+        tee "$work/windows-scaling.log"; } &
     wait $! || status=$?
-    # Counted as ./test.sh counts, for CI's total.
     local counted
-    counted=$(awk '/^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+$/ {
-        printf "%d passed, %d failed, 0 skipped\n", $NF - $4, $4 }' "$work/windows-scaling.log")
-    echo "${counted:=the tests did not run}"
+    counted=$(tools/test_results.sh "$root$junit" | tail -1)
+    echo "$counted"
     summaries+=("the Windows build at display scaling ($(((SECONDS - started_s + 30) / 60)) min): $counted")
+    keep_results "$root$junit"
     return "$status"
 }
 

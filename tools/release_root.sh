@@ -17,6 +17,7 @@
 #   release_root_made ROOT          the new root adjusted before it is first used
 #   release_test_packages           more packages for prepare to install
 #   release_tests ROOT CLONE WORK   more tests after ./test.sh; summary lines into `summaries`
+# Where PLUM_RESULTS_FOLDER names a folder (CI's), the tests' results are copied there out of the root.
 # and then calls check_release with the script's arguments, from the checkout's top folder.
 
 . tools/setup.sh
@@ -226,6 +227,15 @@ check_play_title() {
     echo "== play.sh's window showed the title: $title"
 }
 
+# Copies the results files $@ (CTest's JUnit files) to PLUM_RESULTS_FOLDER, if it names a folder.
+keep_results() {
+    [ -n "${PLUM_RESULTS_FOLDER:-}" ] || return 0
+    local results
+    for results in "$@"; do
+        [ ! -f "$results" ] || cp "$results" "$(mktemp "$PLUM_RESULTS_FOLDER/$check_name-XXXXXX.xml")"
+    done
+}
+
 # ./test.sh in clone $2 of root $1 the way $3 names, its output in the run's
 # test-WAY.log: desktop (DISPLAY set, a session bus) or headless (neither).
 # Its summary line joins `summaries`.
@@ -248,6 +258,7 @@ test_in_root() {
         wait $! || status=$?
     fi
     summaries+=("$way ($(((SECONDS - started_s + 30) / 60)) min): $(tail -1 "$log")")
+    keep_results "$root$clone"/build*/Testing/suite-results.xml
     return "$status"
 }
 
@@ -299,7 +310,7 @@ play_and_test() {
 check_release() {
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null 2>&1 || { echo "$check_name needs root (debootstrap, chroot, mount)" >&2; exit 1; }
-        exec sudo --preserve-env="CI,$cache_variable" "$0" "$@"
+        exec sudo --preserve-env="CI,PLUM_RESULTS_FOLDER,$cache_variable" "$0" "$@"
     fi
     local ways
     ways=$(ways_asked "$@") || exit $?
