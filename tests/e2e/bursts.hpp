@@ -62,9 +62,15 @@ void expect_row_bursts_matched(Game &game, const std::vector<int> &sizes) {
     }
 }
 
-// The whole play of bursts on a game that has just started: wrong bursts, then the row's own.
+// Wrong bursts of 2, 3 and 5 on a game that has just started: where a key is lost, it shows.
+template <class Game>
+void expect_every_key_of_wrong_bursts_to_count(Game &game) {
+    for (int size : {2, 3, 5}) expect_wrong_burst_typed_whole(game, size);
+}
+
+// The wrong bursts, then bursts of the row's own digits, which wait for ten to arrive (nine seconds).
 template <class Game>
 void expect_every_key_of_each_burst_to_count(Game &game) {
-    for (int size : {2, 3, 5}) expect_wrong_burst_typed_whole(game, size);
+    expect_every_key_of_wrong_bursts_to_count(game);
     expect_row_bursts_matched(game, {2, 3, 5});
 }

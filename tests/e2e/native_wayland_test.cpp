@@ -104,11 +104,11 @@ TEST_F(OnNativeWayland, KeypadNumberRowAndBackspaceType) {
     EXPECT_EQ(game->process().wait_for_exit(appear_ms), 0);
 }
 
-// Bursts of digits struck back to back with wtype: every key counts, in order.
-TEST_F(OnNativeWayland, BurstsOfDigitsEachCountInOrder) {
+// Bursts of wrong digits struck back to back with wtype: every key counts, in order.
+TEST_F(OnNativeWayland, BurstsOfWrongDigitsEachCountInOrder) {
     game->key("space");
     ASSERT_TRUE(game->wait_until(shows(160, 200, "Type this:"), appear_ms));
-    expect_every_key_of_each_burst_to_count(*game);
+    expect_every_key_of_wrong_bursts_to_count(*game);
 }
 
 // Escape held does nothing: space, pressed while it is held, still starts a

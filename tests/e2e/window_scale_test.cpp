@@ -94,18 +94,18 @@ const ScreenCase screen_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowScale, ::testing::ValuesIn(screen_cases),
                          [](const ::testing::TestParamInfo<ScreenCase> &info) { return std::string(info.param.name); });
 
-// Bursts of digits in a window at each scale: the larger the window, the
-// longer a pass, and the more keys wait for each. Every key counts, in order.
+// Bursts of wrong digits in a window at each scale: the larger the window,
+// the longer a pass, and the more keys wait for each. Every key counts, in order.
 class WindowScaleBursts : public WindowScale {};
 
-TEST_P(WindowScaleBursts, BurstsOfDigitsEachCountInOrder) {
+TEST_P(WindowScaleBursts, BurstsOfWrongDigitsEachCountInOrder) {
     const ScreenCase &c = GetParam();
     XServer server(c.width_px, c.height_px);
     GameWindow window(server, GAME_DIRECTORY);
     ASSERT_TRUE(window.wait_until(shows(0, 2, game_title), appear_ms));
     window.key("space");
     ASSERT_TRUE(window.wait_until(shows(160, 200, "Type this:"), appear_ms));
-    expect_every_key_of_each_burst_to_count(window);
+    expect_every_key_of_wrong_bursts_to_count(window);
 }
 
 // At scales 1, 2 and 4.

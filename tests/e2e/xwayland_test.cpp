@@ -80,11 +80,11 @@ TEST_F(OnWayland, PlaysAtTheWholeMultipleTheOutputAllowsAndEscapeReleasedQuits) 
     EXPECT_EQ(window->process().wait_for_exit(appear_ms), 0);
 }
 
-// Bursts of digits struck back to back, sent to the window with no delay: every key counts, in order.
-TEST_F(OnWayland, BurstsOfDigitsEachCountInOrder) {
+// Bursts of wrong digits struck back to back, sent to the window with no delay: every key counts, in order.
+TEST_F(OnWayland, BurstsOfWrongDigitsEachCountInOrder) {
     window->key("space");
     ASSERT_TRUE(window->wait_until(shows(160, 200, "Type this:"), appear_ms));
-    expect_every_key_of_each_burst_to_count(*window);
+    expect_every_key_of_wrong_bursts_to_count(*window);
 }
 
 // The frame's close button, pressed with the pointer: Weston's window

@@ -169,7 +169,10 @@ test("bursts of 2, 3 and 5 digits struck within one animation frame each count, 
     assert.deepEqual(await frameAfterBurst(Array(size).fill("Backspace"), [at.hint, typedAt]), [blank(14), blank(size)],
                      `a burst of ${size} backspaces erasing them all by the frame after`);
   }
-  // The row's own digits: each burst leaves the row, the rest where they were.
+  // The row's own digits, which wait for ten to arrive (nine seconds): each
+  // burst leaves the row, the rest where they were. Matching is the game's,
+  // the same in every engine, so one plays it.
+  if (engineName !== "chromium") return;
   const [row] = await waitForCanvas(page, [at.row], ([r]) => /^ *[0-9]{10,}$/.test(r), "ten digits waiting", 3 * appearMs);
   let rest = row.trim();
   for (const size of [2, 3, 5]) {
