@@ -57,8 +57,9 @@ release_tests() {
     echo "== the Windows build at Windows's display scaling, under $release_title's Wine"
     in_root "$root" apt-get -q -y install $(release_test_packages) >"$work/wine-install.log" 2>&1 ||
         { tail -20 "$work/wine-install.log" >&2; fail "could not install Wine in the root"; }
-    # Waited for in the background, so that an interruption is acted on at once.
-    { in_root "$root" bash -c "cd $clone && cmake -S . -B build >/dev/null && cmake --build build -j \$(nproc) --target plum_wine_scaling_tests >/dev/null &&
+    # Waited for in the background, so that an interruption is acted on at once. Only the scaling
+    # tests are asked of this configure: the others of the Windows build (windres's among them) run on the host.
+    { in_root "$root" bash -c "cd $clone && cmake -S . -B build -DPLUM_REQUIRE_ALL_TESTS=OFF >/dev/null && cmake --build build -j \$(nproc) --target plum_wine_scaling_tests >/dev/null &&
         ctest --test-dir build -L windows-scaling --no-tests=error --output-on-failure --output-junit $junit" 2>&1 |
         tee "$work/windows-scaling.log"; } &
     wait $! || status=$?
