@@ -231,6 +231,7 @@ check_play_title() {
 keep_results() {
     [ -n "${PLUM_RESULTS_FOLDER:-}" ] || return 0
     local results
+    mkdir -p "$PLUM_RESULTS_FOLDER"
     for results in "$@"; do
         [ ! -f "$results" ] || cp "$results" "$(mktemp "$PLUM_RESULTS_FOLDER/$check_name-XXXXXX.xml")"
     done
